@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tessmo {
+
+// The shape of an uncompressed 24-bit BMP with a 40-byte info header.
+inline constexpr std::uint32_t kFileHeaderSize = 14;
+inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::uint32_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
+inline constexpr std::uint16_t kBmpSignature = 0x4D42;  // "BM" read little-endian
+inline constexpr std::uint16_t kPlanes = 1;
+inline constexpr std::uint16_t kBitsPerPixel = 24;
+inline constexpr std::uint32_t kBytesPerPixel = kBitsPerPixel / 8;
+inline constexpr std::uint32_t kCompressionNone = 0;  // BI_RGB
+inline constexpr std::uint32_t kRowAlignment = 4;
+
+// Zero bytes that bring a row of W pixels to a multiple of kRowAlignment.
+constexpr std::uint32_t RowPad(std::uint32_t W) {
+  return (kRowAlignment - kBytesPerPixel * W % kRowAlignment) % kRowAlignment;
+}
+
+constexpr std::uint32_t RowLength(std::uint32_t W) { return kBytesPerPixel * W + RowPad(W); }
+
+}  // namespace tessmo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bmpfile/byte_sink.h"
+#include "tile/pixel_surface.h"
+
+namespace tessmo {
+
+// Creates or replaces fileName with the W x H picture of source as an
+// uncompressed 24-bit BMP. Each pixel is read once, in file order (bottom row
+// first, left to right); positions beyond source read as white. Any failure of
+// the creation, a write or the close raises EInOutError before it returns.
+void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source);
+
+// The same bytes, into any sink.
+void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source);
+
+}  // namespace tessmo

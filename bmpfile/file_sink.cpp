@@ -1,0 +1,67 @@
+#include "bmpfile/file_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "bmpfile/host_error_code.h"
+#include "bmpfile/in_out_error.h"
+
+namespace tessmo {
+
+namespace {
+
+// Large enough that a 4096-wide tile costs one system call per few rows.
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
+constexpr int kClosed = -1;
+
+}  // namespace
+
+FileSink::FileSink(const std::string& fileName) {
+  // O_TRUNC only takes effect once the open has succeeded, so a failed
+  // creation leaves an existing file as it was.
+  fd_ = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOrdinaryMode);
+  if (fd_ < 0) RaiseHostError(errno);
+  buffer_.reserve(kBufferSize);
+}
+
+FileSink::~FileSink() {
+  if (fd_ != kClosed) ::close(fd_);
+}
+
+void FileSink::Write(const std::uint8_t* bytes, std::size_t count) {
+  if (buffer_.size() + count > kBufferSize) Flush();
+  if (count >= kBufferSize) {
+    Store(bytes, count);
+    return;
+  }
+  buffer_.insert(buffer_.end(), bytes, bytes + count);
+}
+
+void FileSink::Close() {
+  Flush();
+  const int fd = fd_;
+  fd_ = kClosed;
+  if (::close(fd) != 0) RaiseHostError(errno);
+}
+
+void FileSink::Flush() {
+  Store(buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void FileSink::Store(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0) return;
+  ssize_t stored;
+  do {
+    stored = ::write(fd_, bytes, count);
+  } while (stored < 0 && errno == EINTR);
+  if (stored < 0) RaiseHostError(errno);
+  // A short write is a full disk (or a file-size limit): the bytes that fit
+  // stay, and asking again would only fail, or raise SIGXFSZ.
+  if (static_cast<std::size_t>(stored) < count) throw EInOutError(kDiskFull);
+}
+
+}  // namespace tessmo

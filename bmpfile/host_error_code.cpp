@@ -1,0 +1,38 @@
+#include "bmpfile/host_error_code.h"
+
+#include <cerrno>
+
+#include "bmpfile/in_out_error.h"
+
+namespace tessmo {
+
+int InOutCodeFromErrno(int hostErrno) noexcept {
+  switch (hostErrno) {
+    // ENOENT on creation means a folder of the path is missing, not the file.
+    case ENOENT:
+    case ENOTDIR:
+    case EINVAL:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kInvalidFileName;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    default:
+      return hostErrno;
+  }
+}
+
+void RaiseHostError(int hostErrno) { throw EInOutError(InOutCodeFromErrno(hostErrno)); }
+
+}  // namespace tessmo
