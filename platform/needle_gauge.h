@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+
+namespace tessmo {
+
+// A half dial whose needle sweeps from 0 at the left to 100 at the right,
+// with the value as a percentage text.
+class NeedleGauge : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit NeedleGauge(QWidget* parent = nullptr);
+
+  std::int32_t Progress() const;
+  // A value equal to the current one or outside 0..100 is ignored; any other
+  // is stored and painted before this returns.
+  void SetProgress(std::int32_t value);
+
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::int32_t progress_ = 0;
+};
+
+}  // namespace tessmo
