@@ -1,0 +1,31 @@
+#include "platform/bitmap_surface.h"
+
+#include "platform/graphic_error.h"
+
+namespace tessmo {
+
+TColor ColorFromRgb(QRgb rgb) { return MakeColor(qBlue(rgb), qGreen(rgb), qRed(rgb)); }
+
+QRgb RgbFromColor(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
+
+BitmapSurface::BitmapSurface(QImage& image)
+    : image_(image),
+      width_(static_cast<std::int16_t>(image.width())),
+      height_(static_cast<std::int16_t>(image.height())) {
+  CheckPictureSides(image.width(), image.height());
+  if (image_.format() != QImage::Format_RGB32) image_ = image_.convertToFormat(QImage::Format_RGB32);
+}
+
+TColor BitmapSurface::Pixel(int x, int y) const {
+  if (!Contains(x, y)) return kOutsideColor;
+  const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+  return ColorFromRgb(line[x]);
+}
+
+void BitmapSurface::SetPixel(int x, int y, TColor color) {
+  if (!Contains(x, y)) return;
+  auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+  line[x] = RgbFromColor(color);
+}
+
+}  // namespace tessmo

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+
+#include "tile/pixel_surface.h"
+
+namespace tessmo {
+
+// The engine's view of a Format_RGB32 QImage. Holds a reference: the image must
+// outlive the surface and keep its size and format while the surface is used.
+class BitmapSurface final : public PixelSurface {
+ public:
+  explicit BitmapSurface(QImage& image);
+
+  std::int16_t Width() const override { return width_; }
+  std::int16_t Height() const override { return height_; }
+  TColor Pixel(int x, int y) const override;
+  void SetPixel(int x, int y, TColor color) override;
+
+ private:
+  QImage& image_;
+  std::int16_t width_;
+  std::int16_t height_;
+};
+
+// QRgb (0xAARRGGBB) and TColor (0x00BBGGRR) swap red and blue.
+TColor ColorFromRgb(QRgb rgb);
+QRgb RgbFromColor(TColor color);
+
+}  // namespace tessmo

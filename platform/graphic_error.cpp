@@ -1,0 +1,29 @@
+#include "platform/graphic_error.h"
+
+#include <string>
+
+namespace tessmo {
+
+void RaiseInvalidBitmap() { throw EInvalidGraphic("ビットマップイメージが不正です"); }
+
+void RaiseInvalidIcon() { throw EInvalidGraphic("アイコンイメージが不正です"); }
+
+void RaiseInvalidMetafile() { throw EInvalidGraphic("メタファイルが不正です"); }
+
+void RaiseUnknownExtension(const std::string& extension) {
+  throw EInvalidGraphic("拡張子 ." + extension + " の画像形式は処理できません");
+}
+
+void RaiseCannotOpen(const std::string& fileName) { throw EFOpenError("ファイル " + fileName + " は開けません"); }
+
+void RaiseNotABitmap() { throw EInvalidGraphicOperation("ビットマップを持っている時のみイメージの変更が可能です"); }
+
+void RaiseOutOfMemory() { throw EOutOfMemory("メモリが不足しています"); }
+
+void CheckPictureSides(long long width, long long height) {
+  if (width <= kMaxPictureSide && height <= kMaxPictureSide) return;
+  throw EPictureTooLarge("画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) +
+                         " は処理できません (幅と高さは " + std::to_string(kMaxPictureSide) + " まで)");
+}
+
+}  // namespace tessmo

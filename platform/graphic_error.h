@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+
+#include "tile/exception.h"
+
+namespace tessmo {
+
+// A file whose content is not a valid picture of the kind its extension names,
+// or an extension that names no kind at all.
+class EInvalidGraphic : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A picture whose width or height does not fit the 16-bit sizes the window and
+// the engine work with. Refused as a whole, never wrapped.
+class EPictureTooLarge : public EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The pixels of a picture that is not a bitmap (an icon, a metafile) were asked for.
+class EInvalidGraphicOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class EOutOfMemory : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The largest width or height a picture may have.
+inline constexpr int kMaxPictureSide = 32767;
+
+// Every loader fault is raised through these, so each message exists once.
+[[noreturn]] void RaiseInvalidBitmap();
+[[noreturn]] void RaiseInvalidIcon();
+[[noreturn]] void RaiseInvalidMetafile();
+[[noreturn]] void RaiseUnknownExtension(const std::string& extension);
+[[noreturn]] void RaiseCannotOpen(const std::string& fileName);
+[[noreturn]] void RaiseNotABitmap();
+[[noreturn]] void RaiseOutOfMemory();
+// Raises EPictureTooLarge when either side exceeds kMaxPictureSide.
+void CheckPictureSides(long long width, long long height);
+
+}  // namespace tessmo

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+namespace tessmo {
+
+// The characters after the last "." of the file-name part of `fileName`,
+// upper-cased, when there are at most three of them; otherwise "".
+std::string PictureExtension(const std::string& fileName);
+
+}  // namespace tessmo
