@@ -12,7 +12,8 @@ namespace tessmo {
 
 namespace {
 
-// Large enough that a 4096-wide tile costs one system call per few rows.
+// Several of the longest rows (32767 pixels) at once; far fewer system calls
+// than rows for any picture.
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr int kClosed = -1;
@@ -33,10 +34,6 @@ FileSink::~FileSink() {
 
 void FileSink::Write(const std::uint8_t* bytes, std::size_t count) {
   if (buffer_.size() + count > kBufferSize) Flush();
-  if (count >= kBufferSize) {
-    Store(bytes, count);
-    return;
-  }
   buffer_.insert(buffer_.end(), bytes, bytes + count);
 }
 

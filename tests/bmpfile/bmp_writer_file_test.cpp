@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "bmpfile/bmp_writer.h"
+#include "bmpfile/in_out_error.h"
+#include "bmpfile/memory_sink.h"
+#include "tests/bmpfile/bmp_bytes.h"
+#include "tests/bmpfile/temp_folder.h"
+#include "tile/memory_surface.h"
+
+namespace tessmo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Bytes;
+using test::Encode;
+using test::TempFolder;
+
+const test::Bytes kOldContents(1000, 0x5A);
+
+TEST(BmpWriterFile, FileHoldsExactlyTheEncodedBytes) {
+  TempFolder folder;
+  // Larger than the writer's buffer, so the file is stored in several writes.
+  const MemorySurface source = test::PatternSurface(403, 301);
+  const fs::path target = folder / "tile.bmp";
+  WriteBmp24(target.string(), 403, 301, source);
+  EXPECT_EQ(test::ReadFileBytes(target), Encode(403, 301, source));
+}
+
+TEST(BmpWriterFile, ReplacesALongerFileEntirely) {
+  TempFolder folder;
+  const fs::path target = folder / "old.bmp";
+  test::WriteFileBytes(target, kOldContents);
+  const MemorySurface source = test::PatternSurface(2, 2);
+  WriteBmp24(target.string(), 2, 2, source);
+  const Bytes bytes = test::ReadFileBytes(target);
+  EXPECT_EQ(bytes.size(), 70u);
+  EXPECT_EQ(bytes, Encode(2, 2, source));
+}
+
+TEST(BmpWriterFile, EmptyPictureGivesTheHeaderAlone) {
+  TempFolder folder;
+  const fs::path target = folder / "empty.bmp";
+  test::WriteFileBytes(target, kOldContents);
+  WriteBmp24(target.string(), 0, 7, MemorySurface(0, 0));
+  EXPECT_EQ(fs::file_size(target), 54u);
+}
+
+TEST(BmpWriterFile, NewFileIsAnOrdinaryFileUnderTheUmask) {
+  TempFolder folder;
+  const fs::path target = folder / "new.bmp";
+  const mode_t previous = ::umask(022);
+  WriteBmp24(target.string(), 1, 1, MemorySurface(1, 1));
+  ::umask(previous);
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+// Real failures of the creation or the first write, and what they leave behind.
+enum class Leaves { kNothing, kOldContents, kFolder, kUnchecked };
+
+struct FailureCase {
+  std::string name;
+  fs::path (*prepare)(const TempFolder&);
+  int code;
+  std::string message;
+  Leaves leaves;
+  bool needsPermissionChecks;  // root passes every permission check
+};
+
+std::ostream& operator<<(std::ostream& os, const FailureCase& c) {
+  return os << c.name << " -> " << c.code << " \"" << c.message << "\"";
+}
+
+fs::path MissingFolder(const TempFolder& f) { return f / "absent" / "tile.bmp"; }
+fs::path ThroughAFile(const TempFolder& f) {
+  test::WriteFileBytes(f / "plain", kOldContents);
+  return f / "plain" / "tile.bmp";
+}
+fs::path EmptyName(const TempFolder&) { return ""; }
+fs::path NameTooLong(const TempFolder& f) { return f / std::string(300, 'n'); }
+fs::path AFolder(const TempFolder& f) {
+  fs::create_directory(f / "sub");
+  return f / "sub";
+}
+fs::path ReadOnlyFile(const TempFolder& f) {
+  test::WriteFileBytes(f / "kept.bmp", kOldContents);
+  fs::permissions(f / "kept.bmp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  return f / "kept.bmp";
+}
+fs::path ReadOnlyFolder(const TempFolder& f) {
+  fs::create_directory(f / "locked");
+  fs::permissions(f / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  return f / "locked" / "tile.bmp";
+}
+fs::path FullDisk(const TempFolder&) { return "/dev/full"; }
+
+using BmpWriterFailure = testing::TestWithParam<FailureCase>;
+
+TEST_P(BmpWriterFailure, RaisesItsCodeAndMessage) {
+  const FailureCase& c = GetParam();
+  if (c.needsPermissionChecks && ::geteuid() == 0) GTEST_SKIP() << "root passes permission checks";
+  TempFolder folder;
+  const fs::path target = c.prepare(folder);
+  const MemorySurface source = test::PatternSurface(3, 3);
+  try {
+    WriteBmp24(target.string(), 3, 3, source);
+    FAIL() << "no error for " << target;
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Code(), c.code);
+    EXPECT_EQ(e.Message(), c.message);
+  }
+  switch (c.leaves) {
+    case Leaves::kNothing: {
+      std::error_code ec;
+      EXPECT_FALSE(fs::exists(target, ec));
+      break;
+    }
+    case Leaves::kOldContents: EXPECT_EQ(test::ReadFileBytes(target), kOldContents); break;
+    case Leaves::kFolder: EXPECT_TRUE(fs::is_directory(target)); break;
+    case Leaves::kUnchecked: break;
+  }
+}
+
+std::string FailureName(const testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(BadName, BmpWriterFailure, testing::Values(
+    FailureCase{"MissingFolder",  MissingFolder,  3, "不正なファイル名です", Leaves::kNothing, false},
+    FailureCase{"ThroughAFile",   ThroughAFile,   3, "不正なファイル名です", Leaves::kNothing, false},
+    FailureCase{"EmptyName",      EmptyName,      3, "不正なファイル名です", Leaves::kNothing, false},
+    FailureCase{"NameTooLong",    NameTooLong,    3, "不正なファイル名です", Leaves::kNothing, false}
+), FailureName);
+
+INSTANTIATE_TEST_SUITE_P(Denied, BmpWriterFailure, testing::Values(
+    FailureCase{"FolderAsTarget", AFolder,        5, "ファイルへのアクセスが拒否されました", Leaves::kFolder,      false},
+    FailureCase{"ReadOnlyFile",   ReadOnlyFile,   5, "ファイルへのアクセスが拒否されました", Leaves::kOldContents, true},
+    FailureCase{"ReadOnlyFolder", ReadOnlyFolder, 5, "ファイルへのアクセスが拒否されました", Leaves::kNothing,     true}
+), FailureName);
+
+INSTANTIATE_TEST_SUITE_P(Full, BmpWriterFailure, testing::Values(
+    FailureCase{"DevFull",        FullDisk,     101, "ディスクがいっぱいです", Leaves::kUnchecked, false}
+), FailureName);
+// clang-format on
+
+// Lowers one resource limit of this process for the scope, as the tests that
+// need a host limit do; restores it however the test ends.
+class LimitGuard {
+ public:
+  LimitGuard(int resource, rlim_t soft) : resource_(resource) {
+    ::getrlimit(resource_, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = soft;
+    ok_ = ::setrlimit(resource_, &lowered) == 0;
+  }
+  ~LimitGuard() { ::setrlimit(resource_, &saved_); }
+  LimitGuard(const LimitGuard&) = delete;
+  LimitGuard& operator=(const LimitGuard&) = delete;
+
+  bool Ok() const { return ok_; }
+
+ private:
+  int resource_;
+  rlimit saved_{};
+  bool ok_ = false;
+};
+
+TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {
+  TempFolder folder;
+  const fs::path target = folder / "kept.bmp";
+  test::WriteFileBytes(target, kOldContents);
+  int code = 0;
+  std::string message;
+  {
+    LimitGuard noNewFiles(RLIMIT_NOFILE, 0);
+    ASSERT_TRUE(noNewFiles.Ok());
+    try {
+      WriteBmp24(target.string(), 2, 2, MemorySurface(2, 2));
+    } catch (const EInOutError& e) {
+      code = e.Code();
+      message = e.Message();
+    }
+  }
+  EXPECT_EQ(code, 4);
+  EXPECT_EQ(message, "オープンしたファイルが多すぎます");
+  EXPECT_EQ(test::ReadFileBytes(target), kOldContents);
+}
+
+// A file-size limit makes a write store only the bytes that fit, as a disk
+// filling up does: the file keeps exactly what was stored before the failure.
+struct ShortWriteCase {
+  std::string name;
+  rlim_t limit;
+  std::int16_t w;
+  std::int16_t h;
+};
+
+std::ostream& operator<<(std::ostream& os, const ShortWriteCase& c) {
+  return os << c.w << "x" << c.h << " under a " << c.limit << "-byte limit";
+}
+
+using BmpWriterShortWrite = testing::TestWithParam<ShortWriteCase>;
+
+TEST_P(BmpWriterShortWrite, KeepsWhatWasStoredAndRaisesDiskFull) {
+  const ShortWriteCase& c = GetParam();
+  TempFolder folder;
+  const fs::path target = folder / "cut.bmp";
+  const MemorySurface source = test::PatternSurface(c.w, c.h);
+  int code = 0;
+  {
+    // A write starting at the limit would raise SIGXFSZ; the writer must not make one.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    LimitGuard cap(RLIMIT_FSIZE, c.limit);
+    ASSERT_TRUE(cap.Ok());
+    try {
+      WriteBmp24(target.string(), c.w, c.h, source);
+    } catch (const EInOutError& e) {
+      code = e.Code();
+    }
+    std::signal(SIGXFSZ, previous);
+  }
+  EXPECT_EQ(code, 101);
+  const Bytes whole = Encode(c.w, c.h, source);
+  ASSERT_GT(whole.size(), c.limit);
+  EXPECT_EQ(test::ReadFileBytes(target), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.limit)));
+}
+
+std::string ShortWriteName(const testing::TestParamInfo<ShortWriteCase>& info) { return info.param.name; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(FileSizeLimit, BmpWriterShortWrite, testing::Values(
+    ShortWriteCase{"InsideTheHeader",     20,     4,   4},
+    ShortWriteCase{"InsideTheFirstRow",  100,    10,  10},
+    ShortWriteCase{"AfterAFullBuffer", 300000,  403, 301}
+), ShortWriteName);
+// clang-format on
+
+}  // namespace
+}  // namespace tessmo
