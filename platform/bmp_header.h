@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QByteArray>
+
+namespace tessmo {
+
+enum class BmpCompression { None, Rle8, Rle4, BitFields };
+
+// File offsets and field positions of a BMP file, in file order.
+namespace bmp {
+inline constexpr std::uint64_t kFileHeaderSize = 14;
+inline constexpr std::uint64_t kInfoSizeAt = 14;
+inline constexpr std::uint32_t kCoreInfoSize = 12;
+inline constexpr std::uint32_t kInfoSize = 40;
+inline constexpr std::uint32_t kV4InfoSize = 108;
+inline constexpr std::uint32_t kV5InfoSize = 124;
+// Bit-field masks follow a 40-byte header and sit inside the larger ones, so
+// they are at the same offset in both.
+inline constexpr std::uint64_t kMasksAt = kFileHeaderSize + kInfoSize;
+inline constexpr std::uint64_t kMaskCount = 3;
+// Enough to hold the largest info header and the masks after a 40-byte one.
+inline constexpr std::uint64_t kLongestHeader = kFileHeaderSize + kV5InfoSize;
+}  // namespace bmp
+
+struct BmpHeader {
+  std::uint32_t infoSize = 0;
+  std::uint32_t pixelOffset = 0;
+  int width = 0;
+  int height = 0;  // always positive; see topDown
+  bool topDown = false;
+  int bitCount = 0;
+  BmpCompression compression = BmpCompression::None;
+  std::uint64_t paletteOffset = 0;
+  int paletteEntrySize = 0;
+  std::uint64_t paletteEntries = 0;  // entries pixels may index
+  std::uint32_t masks[4] = {};       // red, green, blue, alpha; bit fields only
+  std::uint64_t rowBytes = 0;        // uncompressed rows, padding included
+
+  bool Paletted() const { return bitCount <= 8; }
+  bool Rle() const { return compression == BmpCompression::Rle8 || compression == BmpCompression::Rle4; }
+};
+
+// Checks the headers of a BMP file of `fileSize` bytes from its first bytes
+// (at least bmp::kLongestHeader of them, or the whole file when shorter) and
+// returns what the pixel data check and the decoder need. Raises
+// "ビットマップイメージが不正です" for anything inconsistent and EPictureTooLarge
+// for sides beyond 16 bits; nothing is allocated by the sizes it reads.
+BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t fileSize);
+
+// How many bytes from the start of the file the decoder needs.
+std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t fileSize);
+
+}  // namespace tessmo

@@ -1,0 +1,43 @@
+#include "platform/qt_image_decode.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include "platform/graphic_error.h"
+
+namespace tessmo {
+
+namespace {
+
+// Qt refuses images above 128 MB by default, which would call a valid
+// 16-bit-sided picture (4096 x 4096 already takes 64 MB) too large to load.
+// Allow exactly the largest 32-bit image of 16-bit sides; the headers are
+// checked against those sides before Qt sees them.
+constexpr long long kLargestImageBytes = 4LL * 32767 * 32767;
+constexpr int kMegabyte = 1 << 20;
+constexpr int kAllocationLimitMb = static_cast<int>((kLargestImageBytes + kMegabyte - 1) / kMegabyte);
+
+bool CanAllocate(QSize size, QImage::Format format) {
+  if (format == QImage::Format_Invalid) format = QImage::Format_ARGB32;
+  return !QImage(size, format).isNull();
+}
+
+}  // namespace
+
+QImage DecodeWithQt(const QByteArray& file, const char* format) {
+  QImageReader::setAllocationLimit(kAllocationLimitMb);
+  QBuffer buffer;
+  buffer.setData(file);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  const QSize size = reader.size();
+  const QImage::Format imageFormat = reader.imageFormat();
+  QImage image;
+  if (reader.read(&image)) return image;
+  // Qt says only that it failed; a retry at the stated size tells memory apart.
+  if (size.isValid() && !size.isEmpty() && !CanAllocate(size, imageFormat)) RaiseOutOfMemory();
+  return {};
+}
+
+}  // namespace tessmo
