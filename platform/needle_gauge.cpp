@@ -14,7 +14,7 @@ constexpr qreal kMargin = 2.5;
 // The needle in units of the dial's radius (100), pointing straight up from
 // the pivot, so one rotation places it for any value.
 constexpr qreal kNeedleUnits = 100.0;
-const QPolygon kNeedle{{QPoint(9, 10), QPoint(-9, 10), QPoint(0, -92)}};
+const QPolygon kNeedle{{QPoint(7, 8), QPoint(-7, 8), QPoint(0, -94)}};
 const QString kTextFamily = QStringLiteral("ＭＳ 明朝");
 constexpr int kTextPixelSize = 13;
 
@@ -42,9 +42,9 @@ void NeedleGauge::paintEvent(QPaintEvent*) {
 
   // The dial is the upper half of an ellipse filling the control, so its
   // pivot sits at the middle of the bottom edge.
-  const QPointF pivot(width() / 2.0, height() - kMargin);
+  const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
   const qreal radius_x = width() / 2.0 - kMargin;
-  const qreal radius_y = height() - 2 * kMargin;
+  const qreal radius_y = height() - 3 * kMargin;
   painter.setPen(palette().color(QPalette::Shadow));
   painter.setBrush(palette().dark());
   painter.drawPie(QRectF(pivot.x() - radius_x, pivot.y() - radius_y, 2 * radius_x, 2 * radius_y),

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -125,11 +126,14 @@ void SpinEdit::BringIntoRange() {
   if (!parsed || Clamp(*parsed) != *parsed) SetValue(Value());
 }
 
-bool SpinEdit::IsAcceptedCharacter(QChar c) const {
-  if (c >= u'0' && c <= u'9') return true;
-  if (c == u'+' || c == u'-' || c == u'.') return true;
-  if (QLocale().decimalPoint().contains(c)) return true;
-  return c.category() == QChar::Other_Control;
+bool SpinEdit::IsAcceptedText(const QString& text) const {
+  const QString decimal_point = QLocale().decimalPoint();
+  for (const QChar c : text) {
+    const bool accepted = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' ||
+                          decimal_point.contains(c) || c.category() == QChar::Other_Control;
+    if (!accepted) return false;
+  }
+  return true;
 }
 
 // True when the key is consumed here.
@@ -148,19 +152,31 @@ bool SpinEdit::FilterKey(QKeyEvent* event) {
     default:
       break;
   }
-  for (const QChar c : event->text()) {
-    if (!IsAcceptedCharacter(c)) {
-      Beep();
-      return true;
-    }
-  }
-  return false;
+  // With Ctrl, Alt or Meta held the key is a shortcut (Ctrl+A, Ctrl+V), not
+  // a typed character, whatever text the platform attaches to it.
+  constexpr Qt::KeyboardModifiers kShortcutModifiers =
+      Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  if (event->modifiers() & kShortcutModifiers) return false;
+  if (IsAcceptedText(event->text())) return false;
+  Beep();
+  return true;
+}
+
+// An input method (Japanese, for one) hands over its text in one piece;
+// full-width digits are no whole number either.
+bool SpinEdit::FilterInputMethod(QInputMethodEvent* event) {
+  if (IsAcceptedText(event->commitString())) return false;
+  Beep();
+  return true;
 }
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
   if (watched != editor_) return QWidget::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     return FilterKey(static_cast<QKeyEvent*>(event));
+  }
+  if (event->type() == QEvent::InputMethod) {
+    return FilterInputMethod(static_cast<QInputMethodEvent*>(event));
   }
   if (event->type() == QEvent::FocusOut) {
     // A menu or another window taking the keyboard is not leaving the

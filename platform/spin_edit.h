@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 
+class QInputMethodEvent;
+class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
@@ -56,8 +58,9 @@ class SpinEdit : public QWidget {
   std::int32_t Clamp(std::int64_t value) const;
   void Step(std::int64_t delta);
   void BringIntoRange();
-  bool IsAcceptedCharacter(QChar c) const;
+  bool IsAcceptedText(const QString& text) const;
   bool FilterKey(QKeyEvent* event);
+  bool FilterInputMethod(QInputMethodEvent* event);
 
   QLineEdit* editor_;
   QToolButton* up_;
