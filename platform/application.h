@@ -1,0 +1,48 @@
+#pragma once
+
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+
+namespace tessmo {
+
+// The one application object: the title, the message boxes, the standard error
+// box, and the main form whose closing ends the event loop.
+class Application : public QApplication {
+  Q_OBJECT
+
+ public:
+  Application(int& argc, char** argv);
+
+  // The file name of `executablePath` without folder and extension, its first
+  // letter as it is and the rest in lower case.
+  static QString TitleFromExecutable(const QString& executablePath);
+  static QString Title();
+
+  // Modal over the whole application and owned by it, not by a form.
+  static int MessageBox(const QString& text, const QString& caption, QMessageBox::Icon icon);
+  // The standard error box: stop icon, one OK button, the message and "。",
+  // the title cut to 63 characters as caption. EAbort shows nothing.
+  static void ShowError(const std::exception_ptr& error);
+
+  template <class Form>
+  Form* CreateForm() {
+    auto* form = new Form;
+    main_form_ = form;
+    return form;
+  }
+  // Shows the main form, runs the event loop until it closes, then destroys it.
+  int Run();
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  QPointer<QWidget> main_form_;
+};
+
+inline constexpr int kMaxCaptionLength = 63;
+
+}  // namespace tessmo

@@ -1,0 +1,77 @@
+#include "platform/image_canvas.h"
+
+#include <utility>
+
+#include <QMetaObject>
+
+#include "platform/image_control.h"
+
+namespace tessmo {
+
+ImageCanvas::ImageCanvas(ImageControl& control) : control_(control) {}
+
+std::int16_t ImageCanvas::Width() const { return static_cast<std::int16_t>(control_.CellSize().width()); }
+
+std::int16_t ImageCanvas::Height() const { return static_cast<std::int16_t>(control_.CellSize().height()); }
+
+TColor ImageCanvas::Pixel(int x, int y) const { return Surface().Pixel(x, y); }
+
+void ImageCanvas::SetPixel(int x, int y, TColor color) {
+  Surface().SetPixel(x, y, color);
+  MarkChanged(QRect(x, y, 1, 1));
+}
+
+void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source) {
+  // The target's bitmap comes first, as it would for any copy onto a canvas:
+  // a copy from a picture that is not a bitmap still leaves a white target.
+  Surface();
+  const QImage& sourceImage = from.Image();
+  PixelRect cellTarget = target;
+  const QSize cell = control_.CellSize();
+  if (control_.repeat_columns_ > 1 && cell.width() > 0) {
+    const int shift = target.left / cell.width() * cell.width();
+    cellTarget.left -= shift;
+    cellTarget.right -= shift;
+  }
+  if (control_.repeat_rows_ > 1 && cell.height() > 0) {
+    const int shift = target.top / cell.height() * cell.height();
+    cellTarget.top -= shift;
+    cellTarget.bottom -= shift;
+  }
+  tessmo::CopyRect(control_.picture_.Bitmap(), cellTarget, sourceImage, source);
+  MarkChanged(QRect(QPoint(cellTarget.left, cellTarget.top), QPoint(cellTarget.right - 1, cellTarget.bottom - 1)));
+}
+
+const QImage& ImageCanvas::Image() {
+  Surface();
+  return std::as_const(control_.picture_).Bitmap();
+}
+
+BitmapSurface& ImageCanvas::Surface() const {
+  if (!surface_) surface_.emplace(control_.EnsureBitmap());
+  return *surface_;
+}
+
+void ImageCanvas::Forget() { surface_.reset(); }
+
+void ImageCanvas::MarkChanged(const QRect& area) {
+  changed_ |= area;
+  if (handover_queued_) return;
+  // Pixels written without an Update still show at the next repaint.
+  handover_queued_ = true;
+  QMetaObject::invokeMethod(
+      &control_,
+      [this] {
+        handover_queued_ = false;
+        HandOverChanges();
+      },
+      Qt::QueuedConnection);
+}
+
+void ImageCanvas::HandOverChanges() {
+  if (changed_.isEmpty()) return;
+  control_.update(control_.ShownArea(changed_));
+  changed_ = QRect();
+}
+
+}  // namespace tessmo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <optional>
+
+#include <QImage>
+#include <QRect>
+
+#include "platform/bitmap_surface.h"
+#include "platform/copy_rect.h"
+#include "tile/pixel_surface.h"
+
+namespace tessmo {
+
+class ImageControl;
+
+// The pixels of an image control's picture. Each operation first makes sure
+// the control has a bitmap: a control without a picture gets a white one of its
+// size, a picture that is not a bitmap raises EInvalidGraphicOperation. Width
+// and height are the control's; reads outside the bitmap give kOutsideColor.
+// Writes are collected and shown by the control's Update, or at the next
+// repaint of the window.
+class ImageCanvas final : public PixelSurface {
+ public:
+  explicit ImageCanvas(ImageControl& control);
+
+  std::int16_t Width() const override;
+  std::int16_t Height() const override;
+  TColor Pixel(int x, int y) const override;
+  void SetPixel(int x, int y, TColor color) override;
+
+  // `source` of `from` into `target` of this canvas; right and bottom exclusive.
+  void CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source);
+  // The bitmap itself, for copies into bitmaps that are no control's.
+  const QImage& Image();
+
+ private:
+  friend class ImageControl;
+
+  BitmapSurface& Surface() const;
+  // The picture changed: the next use looks at it again.
+  void Forget();
+  void MarkChanged(const QRect& area);
+  // Hands what was written since the last call to the control as waiting to
+  // be repainted.
+  void HandOverChanges();
+
+  ImageControl& control_;
+  mutable std::optional<BitmapSurface> surface_;
+  QRect changed_;
+  bool handover_queued_ = false;
+};
+
+}  // namespace tessmo

@@ -1,0 +1,114 @@
+#include "platform/image_control.h"
+
+#include <utility>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include "platform/graphic_error.h"
+#include "platform/picture_loader.h"
+
+namespace tessmo {
+
+namespace {
+
+constexpr const char* kWindowedProperty = "tessmoWindowed";
+
+}  // namespace
+
+ImageControl::ImageControl(QObject* owner) : QWidget(nullptr), canvas_(*this) {
+  resize(kDefaultSize, kDefaultSize);
+  if (owner) connect(owner, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void ImageControl::SetParent(QWidget* parent) {
+  setParent(parent);
+  raise();
+  if (!parent) return;
+  for (QObject* sibling : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(sibling);
+    if (widget && widget->property(kWindowedProperty).toBool()) widget->raise();
+  }
+}
+
+void ImageControl::SetAutoSize(bool autoSize) { auto_size_ = autoSize; }
+
+void ImageControl::SetCenter(bool center) {
+  center_ = center;
+  update();
+}
+
+void ImageControl::SetRepeat(int columns, int rows) {
+  repeat_columns_ = columns;
+  repeat_rows_ = rows;
+  canvas_.Forget();
+  update();
+}
+
+void ImageControl::SetPicture(Picture picture) {
+  picture_ = std::move(picture);
+  canvas_.Forget();
+  if (auto_size_ && picture_.Width() > 0 && picture_.Height() > 0) resize(picture_.Width(), picture_.Height());
+  update();
+}
+
+void ImageControl::LoadFromFile(const std::string& fileName) { SetPicture(LoadPicture(fileName)); }
+
+void ImageControl::Update() {
+  canvas_.HandOverChanges();
+  QWidget* form = window();
+  if (!form || !form->isVisible()) return;
+  // What update() left waiting, painted now rather than when the loop runs.
+  QEvent request(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(form, &request);
+}
+
+void ImageControl::paintEvent(QPaintEvent* event) {
+  const QImage& shown = picture_.Shown();
+  if (shown.isNull()) return;
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  const QPoint origin = PictureOrigin();
+  const QSize cell = CellSize();
+  for (int column = 0; column < repeat_columns_; ++column) {
+    for (int row = 0; row < repeat_rows_; ++row) {
+      const QPoint at = origin + QPoint(column * cell.width(), row * cell.height());
+      if (event->region().intersects(QRect(at, shown.size()))) painter.drawImage(at, shown);
+    }
+  }
+}
+
+QImage& ImageControl::EnsureBitmap() {
+  if (picture_.Kind() == PictureKind::None) {
+    QImage white(CellSize(), QImage::Format_RGB32);
+    if (white.isNull() && !CellSize().isEmpty()) RaiseOutOfMemory();
+    white.fill(Qt::white);
+    picture_ = Picture::FromBitmap(std::move(white));
+  }
+  return picture_.Bitmap();
+}
+
+QSize ImageControl::CellSize() const { return QSize(width() / repeat_columns_, height() / repeat_rows_); }
+
+QPoint ImageControl::PictureOrigin() const {
+  if (!center_) return QPoint(0, 0);
+  return QPoint((width() - picture_.Width()) / 2, (height() - picture_.Height()) / 2);
+}
+
+QRegion ImageControl::ShownArea(const QRect& area) const {
+  QRegion shown;
+  const QSize cell = CellSize();
+  for (int column = 0; column < repeat_columns_; ++column) {
+    for (int row = 0; row < repeat_rows_; ++row) {
+      shown += area.translated(PictureOrigin() + QPoint(column * cell.width(), row * cell.height()));
+    }
+  }
+  return shown;
+}
+
+void MarkWindowed(QWidget* control) { control->setProperty(kWindowedProperty, true); }
+
+}  // namespace tessmo

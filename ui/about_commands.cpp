@@ -1,0 +1,16 @@
+#include "platform/application.h"
+#include "ui/main_window.h"
+
+namespace {
+
+void ShowInformation(const char* text, const char* title) {
+  tessmo::Application::MessageBox(QString::fromUtf8(text), QString::fromUtf8(title), QMessageBox::Information);
+}
+
+}  // namespace
+
+void TfrmT::AbouotTessmo1Click() { ShowInformation("Tessmo ver √0.01j", "やっほ～"); }
+
+void TfrmT::K2561Click() { ShowInformation("や～い", "あ、ひで～"); }
+
+void TfrmT::K2Click() { ShowInformation("北海道にあるのはサッポロ", "全然違うやんけ。"); }

@@ -1,0 +1,8 @@
+#include "platform/application.h"
+#include "ui/main_window.h"
+
+int main(int argc, char** argv) {
+  tessmo::Application application(argc, argv);
+  application.CreateForm<TfrmT>();
+  return application.Run();
+}

@@ -1,0 +1,43 @@
+#include <QAction>
+#include <QPushButton>
+
+#include "platform/file_dialog.h"
+#include "platform/image_control.h"
+#include "ui/main_window.h"
+#include "ui/preview_fill.h"
+
+namespace {
+
+// Ends with a blank; the caption a finished Execute sets has none.
+constexpr const char* kOpenedCaption = "GO GO and GOes' ON! ";
+constexpr int kPreviewRepeat = 3;
+
+}  // namespace
+
+void TfrmT::Open1Click() {
+  SrcReady = false;
+  if (!OpenD->Execute()) return;
+  const std::string fileName = OpenD->FileName();
+  Execute1->setEnabled(true);
+  btnT->show();
+  btnT->setText(QString::fromUtf8(kOpenedCaption));
+  imgOrg->LoadFromFile(fileName);
+  imgOrg->Update();
+  ImgW = imgOrg->Width();
+  ImgH = imgOrg->Height();
+  imgTile->resize(ImgW, ImgH);
+  SrcReady = true;
+
+  delete imgVIew;
+  imgVIew = new tessmo::ImageControl(this);
+  // The preview holds one cell and shows it nine times: the same picture as
+  // nine copies, at a ninth of the memory.
+  imgVIew->SetRepeat(kPreviewRepeat, kPreviewRepeat);
+  imgVIew->SetParent(Client());
+  imgVIew->move(184, 72);
+  imgVIew->resize(kPreviewRepeat * imgOrg->Width(), kPreviewRepeat * imgOrg->Height());
+  imgVIew->show();
+  imgVIew->Update();
+
+  FillPreview(*imgVIew, *imgOrg, ImgW, ImgH);
+}
