@@ -217,6 +217,27 @@ TEST_F(SpinEditTest, OpeningAMenuLeavesTheTypedTextAlone) {
   EXPECT_EQ(spin_->Text(), QString("99"));
 }
 
+// Likewise a dialog or another program's window coming to the front.
+TEST_F(SpinEditTest, AnotherWindowTakingTheKeyboardLeavesTheTypedTextAlone) {
+  Type("150");
+  FocusOutRecorder recorder;
+  Editor()->installEventFilter(&recorder);
+  QWidget dialog;
+  dialog.resize(100, 50);
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  ASSERT_EQ(recorder.reasons, std::vector{Qt::ActiveWindowFocusReason});
+  EXPECT_EQ(spin_->Text(), QString("150"));
+  dialog.close();
+  window_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+  ASSERT_TRUE(Editor()->hasFocus());
+  EXPECT_EQ(spin_->Text(), QString("150"));
+  ClickOther();
+  EXPECT_EQ(spin_->Text(), QString("99"));
+}
+
 TEST_F(SpinEditTest, TabbingAwayBringsTheTextIntoRange) {
   Type("0");
   QTest::keyClick(Editor(), Qt::Key_Tab);
