@@ -1,0 +1,223 @@
+// Drives the built tessmo-tile on real files: its tiles, exit codes and messages.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bmpfile/bmp_writer.h"
+#include "platform/bitmap_surface.h"
+#include "platform/picture_loader.h"
+#include "tile/memory_surface.h"
+#include "tile/quadrant_sweep.h"
+
+namespace fs = std::filesystem;
+
+namespace tessmo {
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TessmoTile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tessmo-tile-test-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Path(const std::string& name) const { return dir_ / name; }
+
+  // Runs the tool with standard output and error sent to files (so neither is a terminal).
+  Outcome Run(const std::vector<std::string>& args) const {
+    const fs::path out = Path("stdout"), err = Path("stderr");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, STDOUT_FILENO);
+      dup2(e, STDERR_FILENO);
+      Exec(args);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+
+  [[noreturn]] static void Exec(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(TESSMO_TILE_EXE)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(TESSMO_TILE_EXE, argv.data());
+    _exit(127);
+  }
+
+  // A picture on disk with a colour per pixel that no symmetry hides.
+  fs::path WritePicture(const std::string& name, std::int16_t w, std::int16_t h) const {
+    MemorySurface picture(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) picture.SetPixel(x, y, MakeColor((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (y * 53) % 256));
+    const fs::path path = Path(name);
+    WriteBmp24(path.string(), w, h, picture);
+    return path;
+  }
+
+  // What the engine and the writer make of a file, in this process.
+  std::string ExpectedTile(const fs::path& input, std::int32_t coefficient) const {
+    Picture picture = LoadPicture(input.string());
+    BitmapSurface source(picture.Bitmap());
+    MemorySurface tile(source.Width(), source.Height());
+    QuadrantSweep(source, tile, coefficient);
+    const fs::path expected = Path("expected.bmp");
+    WriteBmp24(expected.string(), tile.Width(), tile.Height(), tile);
+    return ReadAll(expected);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(TessmoTile, TileMatchesTheEngineAtTheDefaultAndAtGivenCoefficients) {
+  const fs::path input = WritePicture("odd.bmp", 13, 9);
+  struct Variant {
+    std::vector<std::string> options;
+    std::int32_t coefficient;
+  };
+  for (const Variant& run : {Variant{{}, 20}, Variant{{"-k", "10"}, 10}, Variant{{"--coefficient", "1"}, 1},
+                             Variant{{"--coefficient=99"}, 99}, Variant{{"-k37"}, 37}}) {
+    const fs::path output = Path("tile.bmp");
+    std::vector<std::string> args = run.options;
+    args.push_back(input.string());
+    args.push_back(output.string());
+    const Outcome outcome = Run(args);
+    ASSERT_EQ(outcome.exitCode, 0) << "coefficient " << run.coefficient << ": " << outcome.err;
+    EXPECT_EQ(outcome.out, "") << "coefficient " << run.coefficient;
+    EXPECT_EQ(outcome.err, "") << "no progress bar when standard error is not a terminal";
+    EXPECT_EQ(ReadAll(output), ExpectedTile(input, run.coefficient)) << "coefficient " << run.coefficient;
+  }
+}
+
+TEST_F(TessmoTile, ShippedSampleMakesASeamlessTileOfItsOwnSize) {
+  const fs::path input = fs::path(TESSMO_SAMPLES_DIR) / "pebbles-96x72.bmp";
+  const fs::path output = Path("pebbles-tile.bmp");
+  const Outcome outcome = Run({input.string(), output.string()});
+  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  const std::string tile = ReadAll(output);
+  EXPECT_EQ(tile.size(), 54u + 96u * 3u * 72u);
+  EXPECT_EQ(tile, ExpectedTile(input, 20));
+}
+
+TEST_F(TessmoTile, ReplacesAnExistingOutputFile) {
+  const fs::path input = WritePicture("in.bmp", 4, 4);
+  const fs::path output = Path("out.bmp");
+  std::ofstream(output) << std::string(5000, 'x');
+  ASSERT_EQ(Run({input.string(), output.string()}).exitCode, 0);
+  EXPECT_EQ(ReadAll(output), ExpectedTile(input, 20));
+}
+
+struct ToolCase {
+  const char* name;
+  std::vector<std::string> args;  // "OUT" is the output; relative picture names are fixture files
+  int exitCode;
+  std::string errorText;          // what standard error must hold
+};
+
+std::ostream& operator<<(std::ostream& os, const ToolCase& c) { return os << c.name; }
+
+class TessmoTileFailure : public TessmoTile, public ::testing::WithParamInterface<ToolCase> {};
+
+TEST_P(TessmoTileFailure, ExitsWithItsCodeAndMessage) {
+  const ToolCase& c = GetParam();
+  WritePicture("in.bmp", 6, 4);
+  WritePicture("wide1.bmp", 1, 5);
+  WritePicture("high1.bmp", 5, 1);
+  std::ofstream(Path("broken.bmp"), std::ios::binary) << "BMnot a bitmap at all";
+  std::ofstream(Path("picture.png"), std::ios::binary) << "whatever";
+
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) {
+    const bool fixture = a.front() != '/' && (a.ends_with(".bmp") || a.ends_with(".png"));
+    args.push_back(a == "OUT" ? Path("out.bmp").string() : fixture ? Path(a).string() : a);
+  }
+  const Outcome outcome = Run(args);
+  EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+  EXPECT_NE(outcome.err.find(c.errorText), std::string::npos) << "standard error was: " << outcome.err;
+  EXPECT_EQ(outcome.out, "");
+  if (c.exitCode != 0) {
+    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << "no tile is left behind";
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Usage, TessmoTileFailure, ::testing::Values(
+    ToolCase{"NoOperands",          {},                                  2, "tessmo-tile: an INPUT and an OUTPUT file are needed\nTry 'tessmo-tile --help'"},
+    ToolCase{"OneOperand",          {"in.bmp"},                          2, "tessmo-tile: an INPUT and an OUTPUT"},
+    ToolCase{"ThreeOperands",       {"in.bmp", "OUT", "x.bmp"},          2, "tessmo-tile: too many operands"},
+    ToolCase{"CoefficientZero",     {"-k", "0", "in.bmp", "OUT"},        2, "from 1 to 99, not '0'"},
+    ToolCase{"CoefficientHundred",  {"-k", "100", "in.bmp", "OUT"},      2, "from 1 to 99, not '100'"},
+    ToolCase{"CoefficientNegative", {"--coefficient=-5", "in.bmp", "OUT"}, 2, "not '-5'"},
+    ToolCase{"CoefficientDecimal",  {"-k", "1.5", "in.bmp", "OUT"},      2, "not '1.5'"},
+    ToolCase{"CoefficientMissing",  {"in.bmp", "OUT", "-k"},             2, "option '-k' needs a value"},
+    ToolCase{"UnknownOption",       {"--fast", "in.bmp", "OUT"},         2, "unknown option '--fast'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
+    ToolCase{"MissingInput",        {"absent.bmp", "OUT"},               1, "は開けません"},
+    ToolCase{"UnknownExtension",    {"picture.png", "OUT"},              1, "tessmo-tile: 拡張子 .PNG の画像形式は処理できません\n"},
+    ToolCase{"BrokenBitmap",        {"broken.bmp", "OUT"},               1, "tessmo-tile: ビットマップイメージが不正です\n"},
+    ToolCase{"OnePixelWide",        {"wide1.bmp", "OUT"},                1, "tessmo-tile: 0 による浮動小数点数除算\n"},
+    ToolCase{"OnePixelHigh",        {"high1.bmp", "OUT"},                1, "tessmo-tile: 不正な浮動小数点数演算命令\n"},
+    ToolCase{"DiskFull",            {"in.bmp", "/dev/full"},             1, "tessmo-tile: ディスクがいっぱいです\n"},
+    ToolCase{"OutputUnderNoFolder", {"in.bmp", "/nonexistent-folder/out.bmp"}, 1, "tessmo-tile: 不正なファイル名です\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {
+  const Outcome help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Usage: tessmo-tile [-k N | --coefficient N] INPUT OUTPUT"), std::string::npos);
+  const Outcome version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_NE(version.out.find("√0.01j"), std::string::npos);
+}
+
+TEST_F(TessmoTile, ShowsAProgressBarOnlyOnATerminal) {
+  const fs::path input = WritePicture("bar.bmp", 8, 8);
+  const fs::path output = Path("bar-tile.bmp");
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) Exec({input.string(), output.string()});
+  std::string screen;
+  char buffer[256];
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+  EXPECT_NE(screen.find("100%"), std::string::npos) << screen;
+  EXPECT_NE(screen.find(" 25%"), std::string::npos) << screen;
+  EXPECT_EQ(ReadAll(output), ExpectedTile(input, 20));
+}
+
+}  // namespace
+}  // namespace tessmo

@@ -1,0 +1,72 @@
+#include "tools/tessmo-tile/command_line.h"
+
+#include <algorithm>
+
+namespace tessmo {
+namespace {
+
+constexpr std::int32_t kMinCoefficient = 1;
+constexpr std::int32_t kMaxCoefficient = 99;
+
+std::int32_t ParseCoefficient(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 3 &&
+                      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const std::int32_t value = digits ? std::stoi(text) : 0;
+  if (!digits || value < kMinCoefficient || value > kMaxCoefficient) {
+    throw UsageError{"the coefficient must be a whole number from 1 to 99, not '" + text + "'"};
+  }
+  return value;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::vector<std::string> operands;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto valueOf = [&](const std::string& name) -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{"option '" + name + "' needs a value"};
+      return args[++i];
+    };
+    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+      operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--help" || arg == "-h") {
+      line.action = CommandAction::Help;
+      return line;
+    } else if (arg == "--version") {
+      line.action = CommandAction::Version;
+      return line;
+    } else if (arg == "-k" || arg == "--coefficient") {
+      line.options.coefficient = ParseCoefficient(valueOf(arg));
+    } else if (arg.rfind("--coefficient=", 0) == 0) {
+      line.options.coefficient = ParseCoefficient(arg.substr(14));
+    } else if (arg.rfind("-k", 0) == 0) {
+      line.options.coefficient = ParseCoefficient(arg.substr(2));
+    } else {
+      throw UsageError{"unknown option '" + arg + "'"};
+    }
+  }
+  if (operands.size() != 2) {
+    throw UsageError{operands.size() < 2 ? "an INPUT and an OUTPUT file are needed" : "too many operands"};
+  }
+  line.options.input = operands[0];
+  line.options.output = operands[1];
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: tessmo-tile [-k N | --coefficient N] INPUT OUTPUT\n"
+         "Makes a seamless tile of the picture INPUT (BMP) and writes it to OUTPUT as a 24-bit BMP.\n"
+         "\n"
+         "  -k, --coefficient N  mixing-curve coefficient, 1 to 99 (10 = linear; default 20)\n"
+         "  -h, --help           show this help and exit\n"
+         "      --version        show the version and exit\n"
+         "\n"
+         "Exit status: 0 on success, 1 when the tile cannot be made or written, 2 on a usage error.\n";
+}
+
+}  // namespace tessmo
