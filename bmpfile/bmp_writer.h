@@ -12,6 +12,7 @@ namespace tessmo {
 // uncompressed 24-bit BMP. Each pixel is read once, in file order (bottom row
 // first, left to right); positions beyond source read as white. Any failure of
 // the creation, a write or the close raises EInOutError before it returns.
+// A negative W or H counts as 0, as MemorySurface takes it.
 void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source);
 
 // The same bytes, into any sink.
