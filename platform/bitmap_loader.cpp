@@ -19,13 +19,15 @@ constexpr int kChannelMax = 255;
 using ChannelTable = std::array<std::uint8_t, kChannelMax + 1>;
 
 // Qt widens an n-bit channel by shifting it up, so a 5-bit full white comes
-// out as 0xF8. Scale it to the full range instead, rounded, as other readers do.
+// out as 0xF8. Repeat its bits down to the lowest instead, as other readers
+// do: 0 stays 0, the largest value becomes 0xFF.
 ChannelTable FullRange(int bits) {
   ChannelTable table{};
-  const int max = (1 << bits) - 1;
   for (int shifted = 0; shifted <= kChannelMax; ++shifted) {
     const int value = shifted >> (kChannelBits - bits);
-    table[shifted] = static_cast<std::uint8_t>((value * kChannelMax + max / 2) / max);
+    int widened = 0;
+    for (int at = kChannelBits - bits; at > -bits; at -= bits) widened |= at >= 0 ? value << at : value >> -at;
+    table[shifted] = static_cast<std::uint8_t>(widened);
   }
   return table;
 }

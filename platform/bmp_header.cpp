@@ -116,13 +116,13 @@ void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
   header.topDown = height < 0;
   height = std::llabs(height);
   CheckPictureSides(width, height);
+  CheckDecodablePixels(width, height);
   header.width = static_cast<int>(width);
   header.height = static_cast<int>(height);
 }
 
 // The palette sits between the headers (and masks) and the pixels. A 40-byte
-// header states its length, or means the full 2^bits; the 12-byte header has
-// no such field, and files in the wild carry shorter palettes there.
+// header states its length, or means the full 2^bits.
 void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t fileSize) {
   header.paletteOffset = bmp::kFileHeaderSize + header.infoSize;
   if (header.compression == BmpCompression::BitFields && header.infoSize == bmp::kInfoSize) {
@@ -134,7 +134,9 @@ void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t file
   header.paletteEntrySize = core ? kCorePaletteEntrySize : kPaletteEntrySize;
   const std::uint64_t room = (header.pixelOffset - header.paletteOffset) / header.paletteEntrySize;
   const std::uint64_t full = std::uint64_t{1} << header.bitCount;
-  const std::uint64_t stated = core ? std::min(full, room) : Read32(prefix, kColorsUsedAt);
+  // A 12-byte header has no length field: Qt reads all 2^bits entries, and
+  // from a shorter palette it would take pixel bytes for colours.
+  const std::uint64_t stated = core ? full : Read32(prefix, kColorsUsedAt);
   header.paletteEntries = stated == 0 ? full : stated;
   Require(header.paletteEntries >= 1 && header.paletteEntries <= room);
 }

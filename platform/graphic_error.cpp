@@ -20,10 +20,23 @@ void RaiseNotABitmap() { throw EInvalidGraphicOperation("ビットマップを�
 
 void RaiseOutOfMemory() { throw EOutOfMemory("メモリが不足しています"); }
 
+namespace {
+
+[[noreturn]] void RaiseTooLarge(long long width, long long height, const std::string& limit) {
+  throw EPictureTooLarge("画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " は処理できません (" +
+                         limit + ")");
+}
+
+}  // namespace
+
 void CheckPictureSides(long long width, long long height) {
-  if (width <= kMaxPictureSide && height <= kMaxPictureSide) return;
-  throw EPictureTooLarge("画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) +
-                         " は処理できません (幅と高さは " + std::to_string(kMaxPictureSide) + " まで)");
+  if (width > kMaxPictureSide || height > kMaxPictureSide) {
+    RaiseTooLarge(width, height, "幅と高さは " + std::to_string(kMaxPictureSide) + " まで");
+  }
+}
+
+void CheckDecodablePixels(long long width, long long height) {
+  if (width * height > kMaxDecodedPixels) RaiseTooLarge(width, height, "画素数は " + std::to_string(kMaxDecodedPixels) + " まで");
 }
 
 }  // namespace tessmo

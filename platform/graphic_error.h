@@ -49,5 +49,10 @@ inline constexpr int kMaxPictureSide = 32767;
 [[noreturn]] void RaiseOutOfMemory();
 // Raises EPictureTooLarge when either side exceeds kMaxPictureSide.
 void CheckPictureSides(long long width, long long height);
+// Qt's BMP decoder takes at most this many pixels (16384 x 16384), fewer than
+// 16-bit sides allow.
+inline constexpr long long kMaxDecodedPixels = 16384LL * 16384;
+// Raises EPictureTooLarge for a bitmap of more pixels than can be decoded.
+void CheckDecodablePixels(long long width, long long height);
 
 }  // namespace tessmo

@@ -1,5 +1,6 @@
 #include "platform/icon_loader.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/graphic_error.h"
@@ -23,6 +24,10 @@ constexpr std::uint64_t kEntryBytesAt = 8;
 constexpr std::uint64_t kEntryOffsetAt = 12;
 // A side stored as 0 means 256.
 constexpr int kZeroSide = 256;
+// Each image is a device-independent bitmap with a 40-byte header, or a PNG.
+constexpr std::uint32_t kDibHeaderSize = 40;
+constexpr std::uint32_t kPngSignature = 0x474E5089;  // "\x89PNG" read little-endian
+constexpr std::uint64_t kLeadSize = 4;
 
 void Require(bool condition) {
   if (!condition) RaiseInvalidIcon();
@@ -40,15 +45,19 @@ Picture LoadIcon(const PictureFile& file) {
   const std::uint64_t directoryEnd = kDirectorySize + kEntrySize * count;
   Require(count >= 1 && directoryEnd <= size);
   const QByteArray directory = file.ReadPrefix(directoryEnd);
+  auto offsetOf = [&](std::uint64_t i) -> std::uint64_t { return Read32(directory, kDirectorySize + kEntrySize * i + kEntryOffsetAt); };
   std::uint64_t end = directoryEnd;
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t entry = kDirectorySize + kEntrySize * i;
-    const std::uint64_t bytes = Read32(directory, entry + kEntryBytesAt);
-    const std::uint64_t offset = Read32(directory, entry + kEntryOffsetAt);
-    Require(bytes > 0 && offset >= directoryEnd && offset + bytes <= size);
-    end = std::max(end, offset + bytes);
+    const std::uint64_t bytes = Read32(directory, kDirectorySize + kEntrySize * i + kEntryBytesAt);
+    Require(bytes >= kLeadSize && offsetOf(i) >= directoryEnd && offsetOf(i) + bytes <= size);
+    end = std::max(end, offsetOf(i) + bytes);
   }
-  const QImage first = DecodeWithQt(file.ReadPrefix(end), "ico");
+  const QByteArray bytes = file.ReadPrefix(end);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint32_t lead = Read32(bytes, offsetOf(i));
+    Require(lead == kDibHeaderSize || lead == kPngSignature);
+  }
+  const QImage first = DecodeWithQt(bytes, "ico");
   Require(!first.isNull() && first.width() == Side(ByteAt(directory, kDirectorySize + kEntryWidthAt)) &&
           first.height() == Side(ByteAt(directory, kDirectorySize + kEntryHeightAt)));
   return Picture::FromNonBitmap(PictureKind::Icon, first.width(), first.height(), first);

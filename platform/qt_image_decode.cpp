@@ -10,12 +10,13 @@ namespace tessmo {
 namespace {
 
 // Qt refuses images above 128 MB by default, which would call a valid
-// 16-bit-sided picture (4096 x 4096 already takes 64 MB) too large to load.
-// Allow exactly the largest 32-bit image of 16-bit sides; the headers are
-// checked against those sides before Qt sees them.
-constexpr long long kLargestImageBytes = 4LL * 32767 * 32767;
+// picture (4096 x 4096 at 32 bits is 64 MB, 16384 x 16384 at 8 bits 256 MB)
+// too large to load. Allow the largest 32-bit image Qt's decoders produce;
+// the headers are checked against that size before Qt sees them.
+constexpr long long kLargestImageBytes = 4 * kMaxDecodedPixels;
 constexpr int kMegabyte = 1 << 20;
-constexpr int kAllocationLimitMb = static_cast<int>((kLargestImageBytes + kMegabyte - 1) / kMegabyte);
+// One megabyte over, whichever way Qt compares.
+constexpr int kAllocationLimitMb = static_cast<int>((kLargestImageBytes + kMegabyte - 1) / kMegabyte) + 1;
 
 bool CanAllocate(QSize size, QImage::Format format) {
   if (format == QImage::Format_Invalid) format = QImage::Format_ARGB32;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QTemporaryDir>
+
+namespace tessmo::test {
+
+// Little-endian bytes of a file under construction, fields in file order.
+class FileBytes {
+ public:
+  FileBytes& Put8(std::uint8_t value);
+  FileBytes& Put16(std::uint16_t value);
+  FileBytes& Put32(std::uint32_t value);
+  FileBytes& PutText(const std::string& text);
+  FileBytes& PutZeros(std::size_t count);
+  // Overwrites the 16 bits at `at`, for checksums and sizes known only later.
+  void Patch16(std::size_t at, std::uint16_t value);
+  void Patch32(std::size_t at, std::uint32_t value);
+  void Truncate(std::size_t size) { bytes_.resize(size); }
+
+  const std::string& Data() const { return bytes_; }
+  std::size_t Size() const { return bytes_.size(); }
+
+ private:
+  std::string bytes_;
+};
+
+// A folder that lives as long as the test and holds the files it writes.
+class ScratchDir {
+ public:
+  ScratchDir();
+  // Writes `bytes` to a file called `name` in the folder; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  std::string Path(const std::string& name) const;
+
+ private:
+  QTemporaryDir dir_;
+};
+
+std::string CorpusPath(const std::string& relative);
+
+}  // namespace tessmo::test
