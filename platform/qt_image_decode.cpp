@@ -34,7 +34,15 @@ QImage DecodeWithQt(const QByteArray& file, const char* format) {
   reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
   const QImage::Format imageFormat = reader.imageFormat();
+  // Run-length pictures may skip pixels, and Qt leaves those unwritten. Hand
+  // it a zeroed image to decode into, so they come out as the first palette
+  // colour (as on a fresh device-independent bitmap) instead of stray memory.
   QImage image;
+  if (size.isValid() && !size.isEmpty() && imageFormat != QImage::Format_Invalid) {
+    image = QImage(size, imageFormat);
+    if (image.isNull()) RaiseOutOfMemory();
+    image.fill(0);
+  }
   if (reader.read(&image)) return image;
   // Qt says only that it failed; a retry at the stated size tells memory apart.
   if (size.isValid() && !size.isEmpty() && !CanAllocate(size, imageFormat)) RaiseOutOfMemory();

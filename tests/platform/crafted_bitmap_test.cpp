@@ -159,13 +159,11 @@ INSTANTIATE_TEST_SUITE_P(TooLarge, PictureSides, testing::Values(
 
 // ---- pixel data: palettes, run lengths, bit fields --------------------------
 
-// Stands for a pixel whose colour the file leaves undefined.
-constexpr QRgb kAnyColour = 0x01000000;
-
 struct PixelCase {
   const char* name;
   BmpSpec spec;
-  std::vector<QRgb> pixels;  // row by row from the top; empty: refused
+  std::vector<QRgb> pixels;  // row by row from the top; empty: refused. Pixels a
+                             // run-length stream skips are the first palette colour.
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
@@ -223,7 +221,6 @@ TEST_P(PixelData, DecodesOrIsRefusedAsInvalidBitmap) {
   for (int i = 0; i < static_cast<int>(c.pixels.size()); ++i) {
     const int x = i % picture.Width();
     const int y = i / picture.Width();
-    if (c.pixels[i] == kAnyColour) continue;
     EXPECT_EQ(picture.Bitmap().pixel(x, y), c.pixels[i]) << "at (" << x << ", " << y << ")";
   }
 }
@@ -244,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(RunLength8, PixelData, testing::Values(
     PixelCase{"EncodedRows",              Rle8(Bytes({4, 1, 0, 0, 4, 0, 0, 1})),                         {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
     PixelCase{"AbsoluteRun",              Rle8(Bytes({0, 4, 1, 0, 0, 1, 0, 0, 2, 1, 2, 0, 0, 1})),       {kC1, kC1, kC0, kC0, kC1, kC0, kC0, kC1}},
     PixelCase{"OddAbsoluteRunPadded",     Rle8(Bytes({0, 3, 1, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 1})),       {kC1, kC1, kC1, kC1, kC1, kC0, kC1, kC0}},
-    PixelCase{"DeltaWithinPicture",       Rle8(Bytes({0, 2, 2, 1, 2, 1, 0, 1})),                         {kAnyColour, kAnyColour, kC1, kC1, kAnyColour, kAnyColour, kAnyColour, kAnyColour}},
+    PixelCase{"DeltaWithinPicture",       Rle8(Bytes({0, 2, 2, 1, 2, 1, 0, 1})),                         {kC0, kC0, kC1, kC1, kC0, kC0, kC0, kC0}},
+    PixelCase{"EarlyEndOfLine",           Rle8(Bytes({2, 1, 0, 0, 4, 1, 0, 1})),                         {kC1, kC1, kC1, kC1, kC1, kC1, kC0, kC0}},
+    PixelCase{"EarlyEndOfBitmap",         Rle8(Bytes({4, 1, 0, 1})),                                     {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
     PixelCase{"RunPastRowEnd",            Rle8(Bytes({5, 1, 0, 1})),                                     {}},
     PixelCase{"IndexPastPalette",         Rle8(Bytes({4, 2, 0, 1})),                                     {}},
     PixelCase{"AbsoluteIndexPastPalette", Rle8(Bytes({0, 3, 0, 1, 7, 0, 0, 1})),                         {}},
