@@ -9,9 +9,9 @@ namespace tessmo {
 
 namespace {
 
-// Qt refuses images above 128 MB by default, which would call a valid
-// picture (4096 x 4096 at 32 bits is 64 MB, 16384 x 16384 at 8 bits 256 MB)
-// too large to load. Allow the largest 32-bit image Qt's decoders produce;
+// We decode into an image of our own, but should Qt allocate one itself its
+// default limit of 128 MB would call a valid picture (16384 x 16384 at 8 bits
+// is 256 MB) too large. Allow the largest 32-bit image Qt's decoders produce;
 // the headers are checked against that size before Qt sees them.
 constexpr long long kLargestImageBytes = 4 * kMaxDecodedPixels;
 constexpr int kMegabyte = 1 << 20;

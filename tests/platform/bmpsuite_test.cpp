@@ -86,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(Good, GoodSuiteFile, testing::ValuesIn(SuiteSet("g")), 
 using QuestionableSuiteFile = testing::TestWithParam<SuiteFile>;
 
 TEST_P(QuestionableSuiteFile, LoadsWithIndexedSizeOrIsRefusedAsInvalidBitmap) {
-  try {
-    const Picture picture = LoadPicture(PathOf(GetParam()));
-    EXPECT_EQ(picture.Width(), GetParam().width);
-    EXPECT_EQ(picture.Height(), GetParam().height);
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), kInvalidBitmap);
+  if (const std::string failure = test::LoadFailure(PathOf(GetParam())); !failure.empty()) {
+    EXPECT_EQ(failure, kInvalidBitmap);
+    return;
   }
+  const Picture picture = LoadPicture(PathOf(GetParam()));
+  EXPECT_EQ(picture.Width(), GetParam().width);
+  EXPECT_EQ(picture.Height(), GetParam().height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Questionable, QuestionableSuiteFile, testing::ValuesIn(SuiteSet("q")), SuiteFileName);
@@ -110,14 +110,12 @@ TEST_P(BadSuiteFile, IsRefusedUnlessOnlyAnUnusedFieldIsWrong) {
     EXPECT_EQ(picture.Height(), f.height);
     return;
   }
-  try {
-    LoadPicture(PathOf(f));
-    ADD_FAILURE() << "loaded";
-  } catch (const EPictureTooLarge& e) {
-    EXPECT_GT(std::max(f.width, f.height), kMaxPictureSide) << e.Message();
-    EXPECT_NE(e.Message().find("32767"), std::string::npos) << e.Message();
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), kInvalidBitmap);
+  const std::string failure = test::LoadFailure(PathOf(f));
+  if (std::max(f.width, f.height) > kMaxPictureSide) {
+    EXPECT_EQ(failure, "画像の大きさ " + std::to_string(f.width) + " x " + std::to_string(f.height) +
+                           " は処理できません (幅と高さは 32767 まで)");
+  } else {
+    EXPECT_EQ(failure, kInvalidBitmap);
   }
 }
 

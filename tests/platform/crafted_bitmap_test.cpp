@@ -40,12 +40,8 @@ Picture LoadBytes(const FileBytes& file) {
 }
 
 std::string RefusalOf(const FileBytes& file) {
-  try {
-    LoadBytes(file);
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "(loaded)";
+  const ScratchDir dir;
+  return test::LoadFailure(dir.Write("picture.bmp", file.Data()));
 }
 
 // ---- headers --------------------------------------------------------------
@@ -132,13 +128,8 @@ TEST_P(PictureSides, LoadWhenTheyFitSixteenBitsAndAreRefusedWhole) {
     EXPECT_EQ(picture.Bitmap().pixel(c.width - 1, static_cast<int>(height) - 1), qRgb(0x80, 0x80, 0x80));
     return;
   }
-  try {
-    LoadBytes(file);
-    ADD_FAILURE() << "loaded";
-  } catch (const EPictureTooLarge& e) {
-    EXPECT_EQ(e.Message(), "画像の大きさ " + std::to_string(c.width) + " x " + std::to_string(height) +
-                               " は処理できません (幅と高さは 32767 まで)");
-  }
+  EXPECT_EQ(RefusalOf(file), "画像の大きさ " + std::to_string(c.width) + " x " + std::to_string(height) +
+                                " は処理できません (幅と高さは 32767 まで)");
 }
 
 // clang-format off
@@ -146,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Fit, PictureSides, testing::Values(
     Sides{32767, 1,      true},
     Sides{1,     32767,  true},
     Sides{1,     -32767, true},
-    Sides{4096,  4096,   true}  // beyond Qt's default allocation limit
+    Sides{4096,  4096,   true}
 ), SidesName);
 INSTANTIATE_TEST_SUITE_P(TooLarge, PictureSides, testing::Values(
     Sides{32768,   1,       false},
@@ -295,13 +286,8 @@ TEST_P(ManyPixels, LoadUpToWhatTheDecoderTakesAndAreRefusedWholeBeyond) {
     EXPECT_EQ(picture.Height(), c.height);
     return;
   }
-  try {
-    LoadBytes(file);
-    ADD_FAILURE() << "loaded";
-  } catch (const EPictureTooLarge& e) {
-    EXPECT_EQ(e.Message(), "画像の大きさ " + std::to_string(c.width) + " x " + std::to_string(c.height) +
-                               " は処理できません (画素数は 268435456 まで)");
-  }
+  EXPECT_EQ(RefusalOf(file), "画像の大きさ " + std::to_string(c.width) + " x " + std::to_string(c.height) +
+                                " は処理できません (画素数は 268435456 まで)");
 }
 
 // clang-format off

@@ -80,12 +80,8 @@ using BrokenIcon = testing::TestWithParam<IconFault>;
 TEST_P(BrokenIcon, IsRefusedAsInvalidIcon) {
   FileBytes file = BuildIcon(16);
   GetParam().spoil(file);
-  try {
-    LoadIconBytes(file);
-    ADD_FAILURE() << "loaded";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), "アイコンイメージが不正です");
-  }
+  const test::ScratchDir dir;
+  EXPECT_EQ(test::LoadFailure(dir.Write("picture.ico", file.Data())), "アイコンイメージが不正です");
 }
 
 // clang-format off

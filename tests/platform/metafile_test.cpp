@@ -58,6 +58,11 @@ Picture LoadMetafileBytes(const FileBytes& file) {
   return LoadPicture(dir.Write("picture.wmf", file.Data()));
 }
 
+std::string MetafileRefusal(const FileBytes& file) {
+  const test::ScratchDir dir;
+  return test::LoadFailure(dir.Write("picture.wmf", file.Data()));
+}
+
 struct MetafileSize {
   Box box;
   int width;
@@ -90,12 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Units, MetafileSizes, testing::Values(
 // clang-format on
 
 TEST(MetafileTooLarge, IsRefusedWithTheSizeAndTheLimit) {
-  try {
-    LoadMetafileBytes(BuildMetafile({0, 0, 32767, 96, 1}));
-    ADD_FAILURE() << "loaded";
-  } catch (const EPictureTooLarge& e) {
-    EXPECT_EQ(e.Message(), "画像の大きさ 3145632 x 9216 は処理できません (幅と高さは 32767 まで)");
-  }
+  EXPECT_EQ(MetafileRefusal(BuildMetafile({0, 0, 32767, 96, 1})),
+            "画像の大きさ 3145632 x 9216 は処理できません (幅と高さは 32767 まで)");
 }
 
 struct MetafileFault {
@@ -110,12 +111,7 @@ using BrokenMetafile = testing::TestWithParam<MetafileFault>;
 TEST_P(BrokenMetafile, IsRefusedAsInvalidMetafile) {
   FileBytes file = BuildMetafile({0, 0, 96, 96, 96});
   GetParam().spoil(file);
-  try {
-    LoadMetafileBytes(file);
-    ADD_FAILURE() << "loaded";
-  } catch (const EInvalidGraphic& e) {
-    EXPECT_EQ(e.Message(), "メタファイルが不正です");
-  }
+  EXPECT_EQ(MetafileRefusal(file), "メタファイルが不正です");
 }
 
 // Sets a placeable-header field and keeps the checksum right, so only the field is wrong.

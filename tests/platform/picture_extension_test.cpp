@@ -33,16 +33,9 @@ TEST_P(FileNames, ChooseTheKindByTheLastExtensionOfTheFileName) {
   std::filesystem::create_directories(dir.Path("folder.bmp"));
   const std::string path = dir.Path(c.name);
   if (c.write) dir.Write(c.name, test::BuildBmp({.pixels = test::Rows24(2, 2, 0x112233)}).Data());
-  std::string outcome;
-  try {
-    const Picture picture = LoadPicture(path);
-    EXPECT_TRUE(picture.IsBitmap());
-  } catch (const Exception& e) {
-    outcome = e.Message();
-  }
   std::string expected = c.outcome;
   if (const auto at = expected.find("{path}"); at != std::string::npos) expected.replace(at, 6, path);
-  EXPECT_EQ(outcome, expected);
+  EXPECT_EQ(test::LoadFailure(path), expected);
 }
 
 // clang-format off
@@ -74,12 +67,7 @@ INSTANTIATE_TEST_SUITE_P(CannotOpen, FileNames, testing::Values(
 
 // The name goes into the message as the caller gave it, relative or not.
 TEST(FileNamesAsGiven, RelativeNameIsQuotedUnchanged) {
-  try {
-    LoadPicture("no/such/../file.bmp");
-    ADD_FAILURE() << "loaded";
-  } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "ファイル no/such/../file.bmp は開けません");
-  }
+  EXPECT_EQ(test::LoadFailure("no/such/../file.bmp"), "ファイル no/such/../file.bmp は開けません");
 }
 
 }  // namespace

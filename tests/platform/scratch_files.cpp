@@ -3,6 +3,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/picture_loader.h"
+#include "tile/exception.h"
+
 namespace tessmo::test {
 
 FileBytes& FileBytes::Put8(std::uint8_t value) {
@@ -55,5 +58,14 @@ std::string ScratchDir::Write(const std::string& name, const std::string& bytes)
 }
 
 std::string CorpusPath(const std::string& relative) { return std::string(TESSMO_CORPUS_DIR) + "/" + relative; }
+
+std::string LoadFailure(const std::string& path) {
+  try {
+    LoadPicture(path);
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return {};
+}
 
 }  // namespace tessmo::test

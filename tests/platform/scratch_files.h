@@ -41,4 +41,7 @@ class ScratchDir {
 
 std::string CorpusPath(const std::string& relative);
 
+// The message LoadPicture raises for `path`, or "" when the picture loads.
+std::string LoadFailure(const std::string& path);
+
 }  // namespace tessmo::test
