@@ -172,6 +172,33 @@ TEST_P(ReferencePixels, MatchAnIndependentReader) {
 INSTANTIATE_TEST_SUITE_P(GoodSuite, ReferencePixels, testing::ValuesIn(ReferenceFiles("bmpsuite/g/")), ReferenceFileName);
 INSTANTIATE_TEST_SUITE_P(CorpusPictures, ReferencePixels, testing::ValuesIn(ReferenceFiles("pictures/")), ReferenceFileName);
 
+// ---- the corpus pictures ---------------------------------------------------
+
+struct CorpusPicture {
+  const char* file;
+  int width;
+  int height;
+};
+
+void PrintTo(const CorpusPicture& c, std::ostream* os) { *os << c.file; }
+
+using CorpusPictures = testing::TestWithParam<CorpusPicture>;
+
+TEST_P(CorpusPictures, LoadAsBitmapsWithTheirSizes) {
+  const Picture picture = LoadPicture(CorpusPath(std::string("pictures/") + GetParam().file));
+  ASSERT_TRUE(picture.IsBitmap());
+  EXPECT_EQ(picture.Width(), GetParam().width);
+  EXPECT_EQ(picture.Height(), GetParam().height);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPictures, testing::Values(
+    CorpusPicture{"sunset-64x48.bmp",   64,  48},
+    CorpusPicture{"hills-200x150.bmp",  200, 150},
+    CorpusPicture{"plasma-640x480.bmp", 640, 480}
+), [](const testing::TestParamInfo<CorpusPicture>& info) { return TestName(info.param.file); });
+// clang-format on
+
 // ---- one picture stored in different ways --------------------------------
 
 struct SameImage {
