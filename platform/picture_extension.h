@@ -4,8 +4,9 @@
 
 namespace tessmo {
 
-// The characters after the last "." of the file-name part of `fileName`,
-// upper-cased, when there are at most three of them; otherwise "".
+// The characters after the last "." of the file-name part of `fileName`
+// (UTF-8), ASCII letters upper-cased, when there are at most three of them;
+// otherwise "".
 std::string PictureExtension(const std::string& fileName);
 
 }  // namespace tessmo

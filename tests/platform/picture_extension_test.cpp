@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(NoKind, FileNames, testing::Values(
     NameCase{"NoDot",             "pic",                 false, "拡張子 . の画像形式は処理できません"},
     NameCase{"TrailingDot",       "pic.",                false, "拡張子 . の画像形式は処理できません"},
     NameCase{"DotOnlyInFolder",   "my.pictures/pic",     false, "拡張子 . の画像形式は処理できません"},
-    NameCase{"ShortOther",        "pic.b",               false, "拡張子 .B の画像形式は処理できません"}
+    NameCase{"ShortOther",        "pic.b",               false, "拡張子 .B の画像形式は処理できません"},
+    NameCase{"ThreeWideCharacters", "pic.ビット",          false, "拡張子 .ビット の画像形式は処理できません"},
+    NameCase{"FourWideCharacters", "pic.ビットマ",         false, "拡張子 . の画像形式は処理できません"}
 ), NameCaseName);
 INSTANTIATE_TEST_SUITE_P(CannotOpen, FileNames, testing::Values(
     NameCase{"MissingBitmap",     "missing.bmp",         false, "ファイル {path} は開けません"},
