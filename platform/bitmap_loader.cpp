@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "platform/bmp_header.h"
 #include "platform/bmp_pixel_check.h"
@@ -55,9 +56,10 @@ Picture LoadBitmap(const PictureFile& file) {
   const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
   const QByteArray bytes = file.ReadPrefix(BmpBytesNeeded(header, file.Size()));
   CheckBmpPixels(header, bytes);
-  const QImage decoded = DecodeWithQt(bytes, "bmp");
+  QImage decoded = DecodeWithQt(bytes, "bmp");
   if (decoded.width() != header.width || decoded.height() != header.height) RaiseInvalidBitmap();
-  Picture picture = Picture::FromBitmap(decoded);
+  // Moved, not shared: widening in place must not copy the whole image.
+  Picture picture = Picture::FromBitmap(std::move(decoded));
   WidenNarrowChannels(picture.Bitmap(), header);
   return picture;
 }
