@@ -59,14 +59,19 @@ void BlendPixel(std::int32_t b0, std::int32_t g0, std::int32_t r0,
   const long double t1_plus_t2 = Add(t1, t2);
   const long double t3 = NearTerm(b, curve_k);
   const long double t4 = FarTerm(b, curve_k);
-  const Real6 s = SumOfTerms(t1_plus_t2, t3, t4);
+  const long double s = SumOfTerms(t1_plus_t2, t3, t4);
 
   // The terms are evaluated again for the weights, as the rule is written.
-  const Real6 w1 = Weight(NearTerm(a, curve_k), s);
-  const Real6 w2 = Weight(FarTerm(a, curve_k), s);
-  const Real6 w3 = Weight(NearTerm(b, curve_k), s);
-  const Real6 w4 = Weight(FarTerm(b, curve_k), s);
-  Result = MixPixel(WidenWeights(w1, w2, w3, w4), b0, g0, r0, bX, gX, rX, bY, gY, rY);
+  BlendWeights w;
+  w.w1 = Weight(NearTerm(a, curve_k), s);
+  w.w2 = Weight(FarTerm(a, curve_k), s);
+  w.w3 = Weight(NearTerm(b, curve_k), s);
+  w.w4 = Weight(FarTerm(b, curve_k), s);
+
+  const std::int32_t blue = MixChannel(w, Widen(b0), Widen(bX), Widen(bY));
+  const std::int32_t green = MixChannel(w, Widen(g0), Widen(gX), Widen(gY));
+  const std::int32_t red = MixChannel(w, Widen(r0), Widen(rX), Widen(rY));
+  Result = MakeColor(blue, green, red);
 }
 
 }  // namespace tessmo

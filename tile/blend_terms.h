@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "tile/pixel_surface.h"
@@ -27,43 +28,51 @@ long double FarTerm(Real6 limited, Real6 curve_k);
 
 // The per-pixel steps stay inline: the fast path runs them for every pixel.
 
+// S and the weights are Real6 variables; the per-pixel steps hand on the
+// value such a variable holds (StoredValue), which is all that is read of it.
+
 // S := (T1 + T2) + T3 + T4, as stored; the first sum is the caller's.
-inline Real6 SumOfTerms(long double t1_plus_t2, long double t3, long double t4) {
-  return ExtendedToReal6(Add(Add(t1_plus_t2, t3), t4));
+inline long double SumOfTerms(long double t1_plus_t2, long double t3, long double t4) {
+  return StoredValue(Add(Add(t1_plus_t2, t3), t4));
 }
 
-// T / S, as stored.
-inline Real6 Weight(long double term, Real6 sum) { return ExtendedToReal6(Divide(term, Real6ToExtended(sum))); }
+// w := T / S, as stored.
+inline double Weight(long double term, long double sum) { return StoredDouble(Divide(term, sum)); }
 
 struct BlendWeights {
-  long double w1, w2, w3, w4;  // each a stored Real6, widened
+  double w1, w2, w3, w4;  // Real6 values, which doubles hold exactly
 };
-
-inline BlendWeights WidenWeights(Real6 w1, Real6 w2, Real6 w3, Real6 w4) {
-  return {Real6ToExtended(w1), Real6ToExtended(w2), Real6ToExtended(w3), Real6ToExtended(w4)};
-}
 
 inline constexpr std::int32_t kChannelMax = 255;
 
-// One channel: w1*c0 + w2*cX + w3*c0 + w4*cY in that order, truncated, kept in 0..255.
-inline std::int32_t MixChannel(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY) {
-  long double sum = Multiply(w.w1, Widen(c0));
-  sum = Add(sum, Multiply(w.w2, Widen(cX)));
-  sum = Add(sum, Multiply(w.w3, Widen(c0)));
-  sum = Add(sum, Multiply(w.w4, Widen(cY)));
+// One channel: w1*c0 + w2*cX + w3*c0 + w4*cY in that order, truncated, kept
+// in 0..255. Products and sums of finite weights and channels are never
+// undefined (and a NaN would still be reported by the truncation), so these
+// operations go unchecked.
+inline std::int32_t MixChannel(const BlendWeights& w, long double c0, long double cX, long double cY) {
+  long double sum = static_cast<long double>(w.w1) * c0;
+  sum = sum + static_cast<long double>(w.w2) * cX;
+  sum = sum + static_cast<long double>(w.w3) * c0;
+  sum = sum + static_cast<long double>(w.w4) * cY;
   std::int32_t v = TruncToInt32(sum);
   if (v > kChannelMax) v = kChannelMax;
   if (v < 0) v = 0;
   return v;
 }
 
+// Every channel value a TColor holds, widened once.
+inline constexpr std::array<long double, kChannelMax + 1> kChannelValues = [] {
+  std::array<long double, kChannelMax + 1> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<long double>(i);
+  return values;
+}();
+
 // The blended colour of three pixels under one set of weights.
-inline TColor MixPixel(const BlendWeights& w, std::int32_t b0, std::int32_t g0, std::int32_t r0,
-                       std::int32_t bX, std::int32_t gX, std::int32_t rX,
-                       std::int32_t bY, std::int32_t gY, std::int32_t rY) {
-  const std::int32_t blue = MixChannel(w, b0, bX, bY);
-  const std::int32_t green = MixChannel(w, g0, gX, gY);
-  const std::int32_t red = MixChannel(w, r0, rX, rY);
+inline TColor MixColors(const BlendWeights& w, TColor p0, TColor px, TColor py) {
+  auto channel = [](std::int32_t c) { return kChannelValues[static_cast<std::size_t>(c)]; };
+  const std::int32_t blue = MixChannel(w, channel(BlueOf(p0)), channel(BlueOf(px)), channel(BlueOf(py)));
+  const std::int32_t green = MixChannel(w, channel(GreenOf(p0)), channel(GreenOf(px)), channel(GreenOf(py)));
+  const std::int32_t red = MixChannel(w, channel(RedOf(p0)), channel(RedOf(px)), channel(RedOf(py)));
   return MakeColor(blue, green, red);
 }
 

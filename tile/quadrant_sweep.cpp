@@ -39,9 +39,10 @@ std::int32_t ProgressValue(std::int16_t counter, std::int16_t half_w) {
 }
 
 // The loop both paths share: passes, columns, the counter, the hooks, the three
-// reads and the write. `blend` turns one pixel's reads into its colour.
-template <typename Blend>
-void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks, Blend&& blend) {
+// reads and the write. The blender turns one pixel's reads into its colour;
+// BeginColumn lets it prepare a column once its progress has been handed on.
+template <typename Blender>
+void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks, Blender& blender) {
   const std::int16_t width = source.Width();
   const std::int16_t height = source.Height();
   const auto half_w = static_cast<std::int16_t>(width / 2);
@@ -50,22 +51,49 @@ void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& h
 
   for (const Pass& pass : kPasses) {
     const int last_x = LastOf(pass.right, width, half_w);
+    const int first_y = FirstOf(pass.bottom, half_h);
     const int last_y = LastOf(pass.bottom, height, half_h);
     for (int x = FirstOf(pass.right, half_w); x <= last_x; ++x) {
       counter = static_cast<std::int16_t>(counter + 1);
       const std::int32_t progress = ProgressValue(counter, half_w);
       if (hooks.progress) hooks.progress(progress);
+      blender.BeginColumn(x, pass, first_y, last_y);
       const int partner_x = PartnerOf(x, pass.right, half_w);
-      for (int y = FirstOf(pass.bottom, half_h); y <= last_y; ++y) {
+      for (int y = first_y; y <= last_y; ++y) {
         const TColor p0 = source.Pixel(x, y);
         const TColor px = source.Pixel(partner_x, y);
         const TColor py = source.Pixel(x, PartnerOf(y, pass.bottom, half_h));
-        result.SetPixel(x, y, blend(x, y, pass, half_w, half_h, p0, px, py));
+        result.SetPixel(x, y, blender.Blend(x, y, pass, p0, px, py));
       }
       if (hooks.repaint) hooks.repaint();
     }
   }
 }
+
+// Every pixel as the rule is written: distances, then BlendPixel.
+class LiteralBlender {
+ public:
+  LiteralBlender(const PixelSurface& source, std::int32_t coefficient)
+      : coefficient_(coefficient),
+        half_w_(static_cast<std::int16_t>(source.Width() / 2)),
+        half_h_(static_cast<std::int16_t>(source.Height() / 2)) {}
+
+  void BeginColumn(int, const Pass&, int, int) {}
+
+  TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
+    const Real6 dist_x = AxisDistance(x, pass.right, half_w_);
+    const Real6 dist_y = AxisDistance(y, pass.bottom, half_h_);
+    TColor color = 0;
+    BlendPixel(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px), GreenOf(px), RedOf(px), BlueOf(py), GreenOf(py),
+               RedOf(py), color, dist_x, dist_y, coefficient_);
+    return color;
+  }
+
+ private:
+  std::int32_t coefficient_;
+  std::int16_t half_w_;
+  std::int16_t half_h_;
+};
 
 // What one column (or row) contributes to every pixel on it. A fault is kept,
 // not raised, and raised again at the pixel where the literal evaluation meets
@@ -104,53 +132,89 @@ std::vector<AxisTerms> AxisTable(std::int16_t size, std::int16_t half, Real6 cur
   return table;
 }
 
-// In the literal order: DistX, DistY, then the column's terms, then the row's.
-[[noreturn]] void RaiseKeptFault(const AxisTerms& column, const AxisTerms& row) {
-  for (const std::exception_ptr& fault :
-       {column.distance_fault, row.distance_fault, column.term_fault, row.term_fault}) {
-    if (fault) std::rethrow_exception(fault);
+// The powers once per column and row, the coefficient once per sweep, and a
+// column's weights in one pass before its pixels are read: that loop has no
+// calls in it, so its rows overlap in the processor.
+class TableBlender {
+ public:
+  TableBlender(const PixelSurface& source, std::int32_t coefficient) {
+    const Real6 curve_k = CurveK(coefficient);
+    const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
+    const auto half_h = static_cast<std::int16_t>(source.Height() / 2);
+    columns_ = AxisTable(source.Width(), half_w, curve_k);
+    rows_ = AxisTable(source.Height(), half_h, curve_k);
+    weights_.resize(rows_.size());
   }
-  std::terminate();  // unreachable: a faulty entry holds its fault
-}
+
+  void BeginColumn(int x, const Pass&, int first_y, int last_y) {
+    column_ = &columns_[static_cast<std::size_t>(x)];
+    fault_row_ = kNoFault;
+    sum_fault_ = nullptr;
+    if (column_->faulty) {
+      fault_row_ = first_y;
+      return;
+    }
+    const long double t1 = column_->near_term;
+    const long double t2 = column_->far_term;
+    int y = first_y;
+    try {
+      const long double t1_plus_t2 = Add(t1, t2);
+      for (; y <= last_y; ++y) {
+        const AxisTerms& row = rows_[static_cast<std::size_t>(y)];
+        if (row.faulty) {
+          fault_row_ = y;
+          return;
+        }
+        const long double s = SumOfTerms(t1_plus_t2, row.near_term, row.far_term);
+        BlendWeights& w = weights_[static_cast<std::size_t>(y)];
+        w.w1 = Weight(t1, s);
+        w.w2 = Weight(t2, s);
+        w.w3 = Weight(row.near_term, s);
+        w.w4 = Weight(row.far_term, s);
+      }
+    } catch (const EMathError&) {
+      fault_row_ = y;
+      sum_fault_ = std::current_exception();
+    }
+  }
+
+  TColor Blend(int, int y, const Pass&, TColor p0, TColor px, TColor py) const {
+    if (y == fault_row_) RaiseFault(rows_[static_cast<std::size_t>(y)]);
+    return MixColors(weights_[static_cast<std::size_t>(y)], p0, px, py);
+  }
+
+ private:
+  static constexpr int kNoFault = -1;
+
+  // In the literal order: DistX, DistY, the column's terms, the row's, then S.
+  [[noreturn]] void RaiseFault(const AxisTerms& row) const {
+    for (const std::exception_ptr& fault :
+         {column_->distance_fault, row.distance_fault, column_->term_fault, row.term_fault, sum_fault_}) {
+      if (fault) std::rethrow_exception(fault);
+    }
+    std::terminate();  // unreachable: a fault row holds its fault
+  }
+
+  std::vector<AxisTerms> columns_;
+  std::vector<AxisTerms> rows_;
+  std::vector<BlendWeights> weights_;
+  const AxisTerms* column_ = nullptr;
+  int fault_row_ = kNoFault;
+  std::exception_ptr sum_fault_;
+};
 
 }  // namespace
 
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                           const SweepHooks& hooks) {
-  Sweep(source, result, hooks,
-        [coefficient](int x, int y, const Pass& pass, std::int16_t half_w, std::int16_t half_h, TColor p0,
-                      TColor px, TColor py) {
-          const Real6 dist_x = AxisDistance(x, pass.right, half_w);
-          const Real6 dist_y = AxisDistance(y, pass.bottom, half_h);
-          TColor color = 0;
-          BlendPixel(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px), GreenOf(px), RedOf(px), BlueOf(py),
-                     GreenOf(py), RedOf(py), color, dist_x, dist_y, coefficient);
-          return color;
-        });
+  LiteralBlender blender(source, coefficient);
+  Sweep(source, result, hooks, blender);
 }
 
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks) {
-  const Real6 curve_k = CurveK(coefficient);
-  const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
-  const auto half_h = static_cast<std::int16_t>(source.Height() / 2);
-  const std::vector<AxisTerms> columns = AxisTable(source.Width(), half_w, curve_k);
-  const std::vector<AxisTerms> rows = AxisTable(source.Height(), half_h, curve_k);
-
-  Sweep(source, result, hooks,
-        [&columns, &rows](int x, int y, const Pass&, std::int16_t, std::int16_t, TColor p0, TColor px,
-                          TColor py) {
-          const AxisTerms& column = columns[static_cast<std::size_t>(x)];
-          const AxisTerms& row = rows[static_cast<std::size_t>(y)];
-          if (column.faulty || row.faulty) RaiseKeptFault(column, row);
-          const Real6 s = SumOfTerms(Add(column.near_term, column.far_term), row.near_term, row.far_term);
-          const Real6 w1 = Weight(column.near_term, s);
-          const Real6 w2 = Weight(column.far_term, s);
-          const Real6 w3 = Weight(row.near_term, s);
-          const Real6 w4 = Weight(row.far_term, s);
-          return MixPixel(WidenWeights(w1, w2, w3, w4), BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px),
-                          GreenOf(px), RedOf(px), BlueOf(py), GreenOf(py), RedOf(py));
-        });
+  TableBlender blender(source, coefficient);
+  Sweep(source, result, hooks, blender);
 }
 
 }  // namespace tessmo

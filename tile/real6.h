@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <compare>
@@ -16,6 +17,10 @@ static_assert(LDBL_MANT_DIG == 64,
 
 namespace tessmo {
 
+// The six bytes as one integer, byte i in bits 8i .. 8i + 7: the form the
+// conversions work in, so that a value can stay in a register.
+using Real6Bits = std::uint64_t;
+
 // A six-byte real: byte 0 the biased exponent (0 = zero), bytes 1-5 the 39-bit
 // fraction, least significant first, with the sign in bit 7 of byte 5.
 // Opaque on purpose: every value enters and leaves through the two conversions.
@@ -29,6 +34,17 @@ class Real6 {
 
   constexpr const Bytes& ToBytes() const { return bytes_; }
 
+  // Spelled out byte by byte so that the compiler keeps the value in a register.
+  static constexpr Real6 FromBits(Real6Bits bits) {
+    return Real6(Bytes{static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                       static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24),
+                       static_cast<std::uint8_t>(bits >> 32), static_cast<std::uint8_t>(bits >> 40)});
+  }
+  constexpr Real6Bits Bits() const {
+    return Real6Bits{bytes_[0]} | Real6Bits{bytes_[1]} << 8 | Real6Bits{bytes_[2]} << 16 |
+           Real6Bits{bytes_[3]} << 24 | Real6Bits{bytes_[4]} << 32 | Real6Bits{bytes_[5]} << 40;
+  }
+
  private:
   Bytes bytes_{};
 };
@@ -38,58 +54,51 @@ inline constexpr int kBias = 129;
 inline constexpr int kMaxExponent = 255;
 inline constexpr int kFractionBits = 39;
 inline constexpr int kSignificandBits = kFractionBits + 1;
-inline constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
-inline constexpr std::uint8_t kSignBit = 0x80;
+inline constexpr Real6Bits kExponentMask = 0xFF;
+inline constexpr int kFractionAt = 8;
+inline constexpr Real6Bits kFractionMask = (Real6Bits{1} << kFractionBits) - 1;
+inline constexpr int kSignAt = 47;
+inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << kFractionBits;
 
-inline constexpr int kExtendedBias = 16383;
 inline constexpr int kExtendedSignificandBits = 64;
-inline constexpr std::uint16_t kExtendedExponentMask = 0x7FFF;
-inline constexpr std::uint16_t kExtendedSignBit = 0x8000;
-inline constexpr int kExtendedExponentBytesAt = 8;
-// The extended biased exponent minus this is the Real6 biased exponent.
-inline constexpr int kExponentShift = kExtendedBias - kBias;  // 16254
 inline constexpr int kDroppedBits = kExtendedSignificandBits - kSignificandBits;  // 24
+inline constexpr int kTopTwoBitsAt = kExtendedSignificandBits - 2;
+inline constexpr std::uint64_t kTopTwoBits = 3;
 
-// 2^(e - 129 - 39) for every biased exponent e, so that a 40-bit significand
-// read as an integer scales to its value with one exact multiplication.
-inline constexpr std::array<long double, kMaxExponent + 1> kSignificandScale = [] {
-  std::array<long double, kMaxExponent + 1> scale{};
-  long double s = 1.0L;
-  for (int i = 0; i < kBias + kFractionBits; ++i) s /= 2.0L;
-  for (auto& entry : scale) {
-    entry = s;
-    s *= 2.0L;
-  }
-  return scale;
-}();
+// Every Real6 value is a double exactly: 40 significant bits, exponents -128 .. 126.
+inline constexpr int kDoubleBias = 1023;
+inline constexpr int kDoubleExponentAt = 52;
+inline constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
+inline constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << kDoubleExponentAt) - 1;
+inline constexpr int kDoubleFractionShift = kDoubleExponentAt - kFractionBits;  // 13
+inline constexpr int kDoubleSignAt = 63;
 }  // namespace real6_layout
 
-// Exact: the 40-bit significand fits the 64-bit one, the exponent range lies
-// well inside the extended one.
-inline long double Real6ToExtended(Real6 value) {
-  using namespace real6_layout;
-  const Real6::Bytes& b = value.ToBytes();
-  if (b[0] == 0) return 0.0L;
-  std::uint64_t fraction = 0;
-  for (std::size_t i = Real6::kSize - 1; i >= 1; --i) fraction = (fraction << 8) | b[i];
-  fraction &= kFractionMask;
-  const auto significand = static_cast<std::int64_t>((std::uint64_t{1} << kFractionBits) | fraction);
-  const long double magnitude = static_cast<long double>(significand) * kSignificandScale[b[0]];
-  return (b[5] & kSignBit) != 0 ? -magnitude : magnitude;
-}
+// A Real6 taken apart: the biased exponent (0 for zero), the 40-bit
+// significand with its integer bit (0 for zero) and the sign.
+struct Real6Fields {
+  int exponent;
+  std::uint64_t significand;
+  bool negative;
+};
 
 // The store rule: every value put into a Real6 passes through here.
 // Zero test before rounding; ties away from zero decided on the 64-bit significand.
-inline Real6 ExtendedToReal6(long double x) {
+inline Real6Fields StoreRule(long double x) {
   using namespace real6_layout;
+  // The significand comes from the 80-bit image; sign and exponent from the
+  // nearest double, because a read of the image's top two bytes waits for the
+  // store to retire. Where that double rounded up to a power of two, x lies
+  // one binade lower, and then its significand starts with two ones. Doubles
+  // cover the Real6 range many times over: denormals and zero stay below it,
+  // infinities and NaNs above.
   std::uint64_t significand;
-  std::uint16_t sign_exponent;
   std::memcpy(&significand, &x, sizeof significand);
-  std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&x) + kExtendedExponentBytesAt,
-              sizeof sign_exponent);
+  const auto nearest = std::bit_cast<std::uint64_t>(static_cast<double>(x));
 
-  int exponent = static_cast<int>(sign_exponent & kExtendedExponentMask) - kExponentShift;
-  if (exponent <= 0) return Real6{};
+  int exponent = static_cast<int>((nearest >> kDoubleExponentAt) & kDoubleExponentMask) - kDoubleBias + kBias;
+  if ((nearest & kDoubleFractionMask) == 0 && (significand >> kTopTwoBitsAt) == kTopTwoBits) --exponent;
+  if (exponent <= 0) return {0, 0, false};
   if (exponent > kMaxExponent) RaiseMathFault(MathFault::kOverflow);
 
   std::uint64_t kept = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
@@ -97,18 +106,43 @@ inline Real6 ExtendedToReal6(long double x) {
     kept >>= 1;
     if (++exponent > kMaxExponent) RaiseMathFault(MathFault::kOverflow);
   }
-
-  const std::uint64_t fraction = kept & kFractionMask;
-  const std::uint8_t sign = (sign_exponent & kExtendedSignBit) != 0 ? kSignBit : 0;
-  return Real6(Real6::Bytes{
-      static_cast<std::uint8_t>(exponent),
-      static_cast<std::uint8_t>(fraction),
-      static_cast<std::uint8_t>(fraction >> 8),
-      static_cast<std::uint8_t>(fraction >> 16),
-      static_cast<std::uint8_t>(fraction >> 24),
-      static_cast<std::uint8_t>((fraction >> 32) | sign),
-  });
+  return {exponent, kept, (nearest >> kDoubleSignAt) != 0};
 }
+
+inline Real6Bits PackFields(const Real6Fields& f) {
+  using namespace real6_layout;
+  return static_cast<Real6Bits>(f.exponent) | ((f.significand & kFractionMask) << kFractionAt) |
+         (Real6Bits{f.negative} << kSignAt);
+}
+
+// Byte 0 alone says zero, whatever the other bytes hold.
+inline Real6Fields UnpackBits(Real6Bits bits) {
+  using namespace real6_layout;
+  const auto exponent = static_cast<int>(bits & kExponentMask);
+  const std::uint64_t significand = kIntegerBit | ((bits >> kFractionAt) & kFractionMask);
+  return {exponent, exponent == 0 ? 0 : significand, exponent != 0 && ((bits >> kSignAt) & 1) != 0};
+}
+
+// Exact, by bits: no rounding, no multiplication. Zero is all zero bits.
+inline double FieldsAsDouble(const Real6Fields& f) {
+  using namespace real6_layout;
+  const std::uint64_t exponent = f.exponent == 0 ? 0 : static_cast<std::uint64_t>(f.exponent - kBias + kDoubleBias);
+  const std::uint64_t bits = (std::uint64_t{f.negative} << kDoubleSignAt) | (exponent << kDoubleExponentAt) |
+                             ((f.significand & kFractionMask) << kDoubleFractionShift);
+  return std::bit_cast<double>(bits);
+}
+
+inline long double FieldsValue(const Real6Fields& f) { return static_cast<long double>(FieldsAsDouble(f)); }
+
+inline Real6Bits ExtendedToReal6Bits(long double x) { return PackFields(StoreRule(x)); }
+inline long double Real6BitsToExtended(Real6Bits bits) { return FieldsValue(UnpackBits(bits)); }
+
+inline long double Real6ToExtended(Real6 value) { return Real6BitsToExtended(value.Bits()); }
+inline Real6 ExtendedToReal6(long double x) { return Real6::FromBits(ExtendedToReal6Bits(x)); }
+
+// What a Real6 variable holds once x is stored in it, widened again or as a double.
+inline long double StoredValue(long double x) { return FieldsValue(StoreRule(x)); }
+inline double StoredDouble(long double x) { return FieldsAsDouble(StoreRule(x)); }
 
 // Integer widening: every 32-bit value is exact in 64 bits.
 inline long double Widen(std::int32_t value) { return static_cast<long double>(value); }
@@ -134,12 +168,15 @@ inline long double Divide(long double dividend, long double divisor) {
 // IEEE comparison; unordered only for a NaN, which the checked operations never give.
 inline std::partial_ordering Compare(long double a, long double b) { return a <=> b; }
 
-// Truncation toward zero without touching the control word: the double nearest
-// to x truncates to the right integer or one too far from zero, and the exact
-// comparison with x tells which. Outside the 32-bit range (or NaN) the unit
-// would report an invalid operation.
-inline std::int32_t TruncToInt32(long double x) {
-  if (!(x > -2147483649.0L && x < 2147483648.0L)) RaiseMathFault(MathFault::kInvalidOp);
+namespace trunc_detail {
+inline constexpr double kBelowInt32 = -2147483649.0;
+inline constexpr double kAboveInt32 = 2147483648.0;
+
+// x whose nearest double is whole, or that may lie outside the 32-bit range:
+// that double truncates to the right integer or one too far from zero, and
+// the exact comparison with x tells which.
+inline std::int32_t TruncNearWhole(long double x) {
+  if (!(x > kBelowInt32 && x < kAboveInt32)) RaiseMathFault(MathFault::kInvalidOp);
   auto v = static_cast<std::int64_t>(static_cast<double>(x));
   if (x >= 0.0L) {
     if (static_cast<long double>(v) > x) --v;
@@ -147,6 +184,21 @@ inline std::int32_t TruncToInt32(long double x) {
     if (static_cast<long double>(v) < x) ++v;
   }
   return static_cast<std::int32_t>(v);
+}
+}  // namespace trunc_detail
+
+// Truncation toward zero without touching the control word. A nearest double
+// that is not whole lies between the same two integers as x, so it truncates
+// alike. Outside the 32-bit range (or NaN) the unit would report an invalid
+// operation.
+inline std::int32_t TruncToInt32(long double x) {
+  using namespace trunc_detail;
+  const double nearest = static_cast<double>(x);
+  if (nearest > kBelowInt32 && nearest < kAboveInt32) {
+    const auto whole = static_cast<std::int64_t>(nearest);
+    if (static_cast<double>(whole) != nearest) return static_cast<std::int32_t>(whole);
+  }
+  return TruncNearWhole(x);
 }
 
 // Natural logarithm: 0 divides by zero (ln 0 is -inf), a negative argument is invalid.

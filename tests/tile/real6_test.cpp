@@ -88,12 +88,16 @@ INSTANTIATE_TEST_SUITE_P(Ties, StoreRuleTest, ::testing::Values(
     StoreCase{"NegativeTieAway",    -(1.0L + Pow2(-40)),   Bytes{0x81, 0x01, 0x00, 0x00, 0x00, 0x80}, -(1.0L + Pow2(-39))},
     StoreCase{"JustBelowTieKept",     1.0L + Pow2(-40) - Pow2(-63), Bytes{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}, 1.0L},
     StoreCase{"LowBitsIgnored",       1.0L + Pow2(-41) + Pow2(-63), Bytes{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}, 1.0L},
-    StoreCase{"CarryIntoExponent",    2.0L - Pow2(-40),    Bytes{0x82, 0x00, 0x00, 0x00, 0x00, 0x00}, 2.0L}),
+    StoreCase{"CarryIntoExponent",    2.0L - Pow2(-40),    Bytes{0x82, 0x00, 0x00, 0x00, 0x00, 0x00}, 2.0L},
+    StoreCase{"LastExtendedBelowTwo", 2.0L - Pow2(-62),    Bytes{0x82, 0x00, 0x00, 0x00, 0x00, 0x00}, 2.0L},
+    StoreCase{"FirstExtendedAboveOne", 1.0L + Pow2(-63),   Bytes{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}, 1.0L}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoreRuleTest, ::testing::Values(
     StoreCase{"Smallest",             Pow2(-128),                   Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Pow2(-128)},
     StoreCase{"JustBelowSmallest",    (2.0L - Pow2(-40)) * Pow2(-129), Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
+    StoreCase{"LastExtendedBelowSmallest", (2.0L - Pow2(-62)) * Pow2(-129), Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
+    StoreCase{"FirstExtendedAboveSmallest", (1.0L + Pow2(-63)) * Pow2(-128), Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Pow2(-128)},
     StoreCase{"Zero",                 0.0L,                         Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
     StoreCase{"NegativeZero",        -0.0L,                         Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
     StoreCase{"TenToMinus39",         1e-39L,                       Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
@@ -105,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, StoreRuleTest, ::testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(Overflow, StoreRuleTest, ::testing::Values(
     StoreCase{"CarryPastLargest",     (2.0L - Pow2(-40)) * Pow2(126), std::nullopt, 0},
+    StoreCase{"LastExtendedBelowOverflow", (2.0L - Pow2(-62)) * Pow2(126), std::nullopt, 0},
     StoreCase{"TwoTo127",             Pow2(127),                    std::nullopt, 0},
     StoreCase{"MinusTwoTo127",       -Pow2(127),                    std::nullopt, 0},
     StoreCase{"Infinity",             kInf,                         std::nullopt, 0},
