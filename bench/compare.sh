@@ -95,7 +95,7 @@ build_tessmo() {
   fi
   command -v cmake >/dev/null || die "cmake is missing (scripts/deps.sh installs it), or give --tessmo PATH"
   note "Building tessmo-tile (preset default)"
-  (cd "$source_dir" && cmake --preset default >&2 && cmake --build --preset default --target tessmo-tile >&2) ||
+  (cd "$source_dir" && cmake --preset default >&2 && cmake --build --preset default --target tessmo-tile -j "$(nproc)" >&2) ||
     die "building tessmo-tile failed"
   tessmo=$source_dir/build/tools/tessmo-tile/tessmo-tile
   [[ -x $tessmo ]] || die "the build made no $tessmo"

@@ -53,7 +53,8 @@ def measure(size, rows, times):
 
 def print_table(size, rows):
     runs = sorted({row["runs"] for row in rows if "runs" in row})
-    print(f"### {size} x {size} ({'/'.join(map(str, runs))} timed runs after 1 warm-up)")
+    counts = "/".join(map(str, runs))
+    print(f"### {size} x {size} ({counts} timed run{'' if runs == [1] else 's'} after 1 warm-up)")
     print()
     header = ("tool", "median s", "ratio", "peak MiB", "peak / 32-bit pixels")
     lines = [header]
