@@ -59,9 +59,12 @@ void ImageControl::LoadFromFile(const std::string& fileName) { SetPicture(LoadPi
 
 void ImageControl::Update() {
   canvas_.HandOverChanges();
+  // Showing, hiding and destroying controls leave their repaints as posted
+  // events; take them in, then paint everything waiting now rather than when
+  // the loop runs.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   QWidget* form = window();
   if (!form || !form->isVisible()) return;
-  // What update() left waiting, painted now rather than when the loop runs.
   QEvent request(QEvent::UpdateRequest);
   QCoreApplication::sendEvent(form, &request);
 }

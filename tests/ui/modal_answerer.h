@@ -1,0 +1,54 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+// What a test saw of one modal window before answering it.
+struct SeenModal {
+  QString className;
+  QString title;
+  QString text;                  // message boxes
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QList<QAbstractButton*>::size_type buttonCount = 0;
+  QString offeredName;           // file dialogs: the name in the name field
+  QStringList nameFilters;       // file dialogs
+  QString defaultSuffix;         // file dialogs
+  bool confirmsOverwrite = true; // file dialogs
+  bool applicationModal = false;
+  bool hasParent = false;
+};
+
+// Answers the modal windows that the code under test opens, in order, from a
+// timer that runs inside their own event loops. A modal window nobody expected
+// is refused and counted.
+class ModalAnswerer : public QObject {
+ public:
+  using Answer = std::function<void(QWidget*)>;
+
+  ModalAnswerer();
+
+  void Expect(Answer answer) { answers_.push_back(std::move(answer)); }
+  bool AllAnswered() const { return answers_.empty(); }
+
+  std::vector<SeenModal> seen;
+  int unexpected = 0;
+
+  // Answers for file dialogs and message boxes.
+  static Answer TypeName(const QString& name);
+  static Answer Cancel();
+  static Answer PressOk();
+
+ private:
+  void Poll();
+
+  QTimer timer_;
+  QPointer<QWidget> last_;
+  std::deque<Answer> answers_;
+};
