@@ -67,12 +67,30 @@ inline constexpr std::array<long double, kChannelMax + 1> kChannelValues = [] {
   return values;
 }();
 
+// Where a channel's sum lies farther than this from a whole number, a double
+// estimate of it truncates as the extended sum does: weights and channels are
+// exact in doubles, and the estimate's few roundings stay below 1e-12.
+inline constexpr double kWholeNumberGuard = 1.0 / (1 << 24);
+
+// MixChannel for channels 0..255, which cannot make a sum negative: the
+// estimate first, the extended sum only where the estimate is too near a
+// whole number (as for a uniform colour, whose sum is that colour within 1e-13).
+inline std::int32_t MixChannelFast(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY) {
+  const double estimate = (w.w1 + w.w3) * c0 + w.w2 * cX + w.w4 * cY;
+  const auto below = static_cast<std::int32_t>(estimate - kWholeNumberGuard);
+  const auto above = static_cast<std::int32_t>(estimate + kWholeNumberGuard);
+  if (below != above) {
+    return MixChannel(w, kChannelValues[static_cast<std::size_t>(c0)], kChannelValues[static_cast<std::size_t>(cX)],
+                      kChannelValues[static_cast<std::size_t>(cY)]);
+  }
+  return below > kChannelMax ? kChannelMax : below;
+}
+
 // The blended colour of three pixels under one set of weights.
 inline TColor MixColors(const BlendWeights& w, TColor p0, TColor px, TColor py) {
-  auto channel = [](std::int32_t c) { return kChannelValues[static_cast<std::size_t>(c)]; };
-  const std::int32_t blue = MixChannel(w, channel(BlueOf(p0)), channel(BlueOf(px)), channel(BlueOf(py)));
-  const std::int32_t green = MixChannel(w, channel(GreenOf(p0)), channel(GreenOf(px)), channel(GreenOf(py)));
-  const std::int32_t red = MixChannel(w, channel(RedOf(p0)), channel(RedOf(px)), channel(RedOf(py)));
+  const std::int32_t blue = MixChannelFast(w, BlueOf(p0), BlueOf(px), BlueOf(py));
+  const std::int32_t green = MixChannelFast(w, GreenOf(p0), GreenOf(px), GreenOf(py));
+  const std::int32_t red = MixChannelFast(w, RedOf(p0), RedOf(px), RedOf(py));
   return MakeColor(blue, green, red);
 }
 

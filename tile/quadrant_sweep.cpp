@@ -8,6 +8,7 @@
 #include "tile/blend_pixel.h"
 #include "tile/blend_terms.h"
 #include "tile/real6.h"
+#include "tile/store_decision.h"
 
 namespace tessmo {
 
@@ -103,6 +104,8 @@ struct AxisTerms {
   std::exception_ptr term_fault;
   long double near_term = 0.0L;
   long double far_term = 0.0L;
+  double near_estimate = 0.0;  // the terms rounded to double
+  double far_estimate = 0.0;
   bool faulty = false;
 };
 
@@ -124,6 +127,8 @@ std::vector<AxisTerms> AxisTable(std::int16_t size, std::int16_t half, Real6 cur
       const Real6 limited = LimitDistance(distance);
       entry.near_term = NearTerm(limited, curve_k);
       entry.far_term = FarTerm(limited, curve_k);
+      entry.near_estimate = static_cast<double>(entry.near_term);
+      entry.far_estimate = static_cast<double>(entry.far_term);
     } catch (const EMathError&) {
       entry.term_fault = std::current_exception();
       entry.faulty = true;
@@ -159,18 +164,26 @@ class TableBlender {
     int y = first_y;
     try {
       const long double t1_plus_t2 = Add(t1, t2);
+      const auto t1_plus_t2_estimate = static_cast<double>(t1_plus_t2);
       for (; y <= last_y; ++y) {
         const AxisTerms& row = rows_[static_cast<std::size_t>(y)];
         if (row.faulty) {
           fault_row_ = y;
           return;
         }
-        const long double s = SumOfTerms(t1_plus_t2, row.near_term, row.far_term);
         BlendWeights& w = weights_[static_cast<std::size_t>(y)];
-        w.w1 = Weight(t1, s);
-        w.w2 = Weight(t2, s);
-        w.w3 = Weight(row.near_term, s);
-        w.w4 = Weight(row.far_term, s);
+        // Doubles first: the sum rounds three times, each quotient twice.
+        double s = 0.0;
+        if (DecideStore((t1_plus_t2_estimate + row.near_estimate) + row.far_estimate, s) &&
+            DecideStore(column_->near_estimate / s, w.w1) && DecideStore(column_->far_estimate / s, w.w2) &&
+            DecideStore(row.near_estimate / s, w.w3) && DecideStore(row.far_estimate / s, w.w4)) {
+          continue;
+        }
+        const long double exact_s = SumOfTerms(t1_plus_t2, row.near_term, row.far_term);
+        w.w1 = Weight(t1, exact_s);
+        w.w2 = Weight(t2, exact_s);
+        w.w3 = Weight(row.near_term, exact_s);
+        w.w4 = Weight(row.far_term, exact_s);
       }
     } catch (const EMathError&) {
       fault_row_ = y;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
-#include <cstring>
 
 #include "tile/math_error.h"
 
@@ -60,19 +59,32 @@ inline constexpr Real6Bits kFractionMask = (Real6Bits{1} << kFractionBits) - 1;
 inline constexpr int kSignAt = 47;
 inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << kFractionBits;
 
-inline constexpr int kExtendedSignificandBits = 64;
-inline constexpr int kDroppedBits = kExtendedSignificandBits - kSignificandBits;  // 24
-inline constexpr int kTopTwoBitsAt = kExtendedSignificandBits - 2;
-inline constexpr std::uint64_t kTopTwoBits = 3;
-
 // Every Real6 value is a double exactly: 40 significant bits, exponents -128 .. 126.
-inline constexpr int kDoubleBias = 1023;
 inline constexpr int kDoubleExponentAt = 52;
-inline constexpr std::uint64_t kDoubleExponentMask = 0x7FF;
-inline constexpr std::uint64_t kDoubleFractionMask = (std::uint64_t{1} << kDoubleExponentAt) - 1;
-inline constexpr int kDoubleFractionShift = kDoubleExponentAt - kFractionBits;  // 13
 inline constexpr int kDoubleSignAt = 63;
+inline constexpr std::uint64_t kDoubleSignBit = std::uint64_t{1} << kDoubleSignAt;
+// A double's biased exponent is a Real6's plus this.
+inline constexpr std::uint64_t kToDoubleExponent = 1023 - kBias;  // 894
+// The double bits below the Real6 fraction, and below the first bit the store rule drops.
+inline constexpr int kBelowRealBits = kDoubleExponentAt - kFractionBits;  // 13
+inline constexpr std::uint64_t kBelowRealMask = (std::uint64_t{1} << kBelowRealBits) - 1;
+inline constexpr std::uint64_t kFirstDroppedBit = std::uint64_t{1} << (kBelowRealBits - 1);
+inline constexpr std::uint64_t kBelowDroppedMask = kFirstDroppedBit - 1;
 }  // namespace real6_layout
+
+// The heart of the store rule on the bits of a positive double: keep 40
+// significant bits and add the first dropped one (ties away from zero). A
+// carry out of the significand runs into the exponent by itself.
+inline std::uint64_t RoundToReal6Bits(std::uint64_t magnitude) {
+  using namespace real6_layout;
+  return (magnitude + kFirstDroppedBit) & ~kBelowRealMask;
+}
+
+// The double exponents a Real6 can hold, biased.
+inline constexpr bool InReal6Range(std::uint64_t double_exponent) {
+  using namespace real6_layout;
+  return double_exponent - (kToDoubleExponent + 1) <= kMaxExponent - 1;
+}
 
 // A Real6 taken apart: the biased exponent (0 for zero), the 40-bit
 // significand with its integer bit (0 for zero) and the sign.
@@ -84,29 +96,27 @@ struct Real6Fields {
 
 // The store rule: every value put into a Real6 passes through here.
 // Zero test before rounding; ties away from zero decided on the 64-bit significand.
+//
+// x is read through its nearest double, which leaves the x87 stack by one
+// 8-byte store (the 80-bit image could be read back only once that store has
+// retired). The double's bits above its 12 lowest are x's, unless rounding
+// to 53 bits carried into them: then those 12 bits are zero and the double
+// lies farther from zero than x, and one unit less is a double with x's bits
+// above them (one binade lower, all ones, if the double was a power of two).
+// Doubles cover the Real6 range many times over: denormals and zero fall
+// below it, infinities and NaNs above.
 inline Real6Fields StoreRule(long double x) {
   using namespace real6_layout;
-  // The significand comes from the 80-bit image; sign and exponent from the
-  // nearest double, because a read of the image's top two bytes waits for the
-  // store to retire. Where that double rounded up to a power of two, x lies
-  // one binade lower, and then its significand starts with two ones. Doubles
-  // cover the Real6 range many times over: denormals and zero stay below it,
-  // infinities and NaNs above.
-  std::uint64_t significand;
-  std::memcpy(&significand, &x, sizeof significand);
-  const auto nearest = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+  const double nearest = static_cast<double>(x);
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(nearest);
+  if ((bits & kBelowDroppedMask) == 0 && static_cast<long double>(std::fabs(nearest)) > std::fabs(x)) --bits;
 
-  int exponent = static_cast<int>((nearest >> kDoubleExponentAt) & kDoubleExponentMask) - kDoubleBias + kBias;
-  if ((nearest & kDoubleFractionMask) == 0 && (significand >> kTopTwoBitsAt) == kTopTwoBits) --exponent;
-  if (exponent <= 0) return {0, 0, false};
-  if (exponent > kMaxExponent) RaiseMathFault(MathFault::kOverflow);
-
-  std::uint64_t kept = (significand >> kDroppedBits) + ((significand >> (kDroppedBits - 1)) & 1);
-  if ((kept >> kSignificandBits) != 0) {
-    kept >>= 1;
-    if (++exponent > kMaxExponent) RaiseMathFault(MathFault::kOverflow);
-  }
-  return {exponent, kept, (nearest >> kDoubleSignAt) != 0};
+  const std::uint64_t magnitude = bits & ~kDoubleSignBit;
+  if ((magnitude >> kDoubleExponentAt) <= kToDoubleExponent) return {0, 0, false};
+  const std::uint64_t rounded = RoundToReal6Bits(magnitude);
+  if (!InReal6Range(rounded >> kDoubleExponentAt)) RaiseMathFault(MathFault::kOverflow);
+  return {static_cast<int>((rounded >> kDoubleExponentAt) - kToDoubleExponent),
+          kIntegerBit | ((rounded >> kBelowRealBits) & kFractionMask), (bits & kDoubleSignBit) != 0};
 }
 
 inline Real6Bits PackFields(const Real6Fields& f) {
@@ -126,9 +136,9 @@ inline Real6Fields UnpackBits(Real6Bits bits) {
 // Exact, by bits: no rounding, no multiplication. Zero is all zero bits.
 inline double FieldsAsDouble(const Real6Fields& f) {
   using namespace real6_layout;
-  const std::uint64_t exponent = f.exponent == 0 ? 0 : static_cast<std::uint64_t>(f.exponent - kBias + kDoubleBias);
+  const std::uint64_t exponent = f.exponent == 0 ? 0 : static_cast<std::uint64_t>(f.exponent) + kToDoubleExponent;
   const std::uint64_t bits = (std::uint64_t{f.negative} << kDoubleSignAt) | (exponent << kDoubleExponentAt) |
-                             ((f.significand & kFractionMask) << kDoubleFractionShift);
+                             ((f.significand & kFractionMask) << kBelowRealBits);
   return std::bit_cast<double>(bits);
 }
 
