@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <QFileInfo>
+#include <QIcon>
 
 #include "platform/error_text.h"
 #include "platform/fonts.h"
@@ -22,6 +23,8 @@ int& PrepareScreen(int& argc) {
 Application::Application(int& argc, char** argv) : QApplication(PrepareScreen(argc), argv) {
   InstallFontSubstitutes();
   setFont(WindowFont());
+  // Found once the program is installed with its icon.
+  setWindowIcon(QIcon::fromTheme(QStringLiteral("tessmo")));
 }
 
 QString Application::TitleFromExecutable(const QString& executablePath) {
