@@ -50,6 +50,8 @@ TfrmT::TfrmT(QWidget* parent) : QMainWindow(parent) {
 TfrmT::~TfrmT() {
   delete OpenD;
   delete SaveD;
+  // The result control goes with the window that owns it.
+  imgTile = nullptr;
   if (frmT == this) frmT = nullptr;
 }
 

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QCloseEvent>
+#include <QWindow>
 
 #include <map>
 #include <memory>
@@ -599,6 +601,12 @@ void WindowTest::executeResult() {
   QCOMPARE(imgTile->parentWidget(), frmT->Client());
   QCOMPARE(imgTile->geometry(), QRect(QPoint(8, 240), fixture.size));
   QVERIFY(imgTile->isVisible());
+  // The newest image control lies above the gauge and the other pictures, below the button and the edit.
+  const QObjectList order = frmT->Client()->children();
+  QVERIFY(order.indexOf(imgTile) > order.indexOf(frmT->imgVIew));
+  QVERIFY(order.indexOf(imgTile) > order.indexOf(frmT->gaugeB));
+  QVERIFY(order.indexOf(frmT->btnT) > order.indexOf(imgTile));
+  QVERIFY(order.indexOf(frmT->seP) > order.indexOf(imgTile));
   QCOMPARE(FirstDifference(TileCanvas(), expected), QString());
   QCOMPARE(FirstDifference(Shown(imgTile), expected), QString());
   QCOMPARE(HalfW, fixture.size.width() / 2);
@@ -858,6 +866,7 @@ void WindowTest::exitEndsProgram_data() {
   QTest::newRow("right after start") << 0;
   QTest::newRow("after Open")        << 1;
   QTest::newRow("after Execute")     << 2;
+  QTest::newRow("closed from its title bar after Execute") << 3;
   // clang-format on
 }
 
@@ -868,8 +877,16 @@ void WindowTest::exitEndsProgram() {
   if (stage >= 2) Execute();
   const QStringList files = QDir(dir_->path()).entryList(QDir::Files);
 
-  // The program's own loop: it must end by itself once Exit closes the window.
-  QTimer::singleShot(0, frmT->Exit1, &QAction::trigger);
+  // The program's own loop: it must end by itself once the window closes.
+  if (stage == 3) {
+    // What the window system hands over when the title bar's close button is pressed.
+    QTimer::singleShot(0, frmT->windowHandle(), [] {
+      QCloseEvent close;
+      QCoreApplication::sendEvent(frmT->windowHandle(), &close);
+    });
+  } else {
+    QTimer::singleShot(0, frmT->Exit1, &QAction::trigger);
+  }
   bool timedOut = false;
   QTimer::singleShot(10000, qApp, [&timedOut] {
     timedOut = true;
