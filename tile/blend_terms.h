@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -67,23 +68,50 @@ inline constexpr std::array<long double, kChannelMax + 1> kChannelValues = [] {
   return values;
 }();
 
-// Where a channel's sum lies farther than this from a whole number, a double
-// estimate of it truncates as the extended sum does: weights and channels are
-// exact in doubles, and the estimate's few roundings stay below 1e-12.
-inline constexpr double kWholeNumberGuard = 1.0 / (1 << 24);
+// MixChannel for channels 0..255, told from doubles wherever they suffice.
+// The weights are Real6 values and the channels small integers, so every
+// product is exact in a double, every term is at least 0, and the extended
+// sum lies within 3 * 2^-56 of the exact one.
+namespace mix_detail {
+// A plain double sum lies within 1e-12 of the exact one.
+inline constexpr double kEstimateGuard = 1.0 / (1 << 24);
+// Well above the extended sum's own error.
+inline constexpr double kExactGuard = 1.0 / (1LL << 50);
 
-// MixChannel for channels 0..255, which cannot make a sum negative: the
-// estimate first, the extended sum only where the estimate is too near a
-// whole number (as for a uniform colour, whose sum is that colour within 1e-13).
+inline void TwoSum(double a, double b, double& sum, double& error) {
+  sum = a + b;
+  const double b_part = sum - a;
+  error = (a - (sum - b_part)) + (b - b_part);
+}
+}  // namespace mix_detail
+
 inline std::int32_t MixChannelFast(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY) {
-  const double estimate = (w.w1 + w.w3) * c0 + w.w2 * cX + w.w4 * cY;
-  const auto below = static_cast<std::int32_t>(estimate - kWholeNumberGuard);
-  const auto above = static_cast<std::int32_t>(estimate + kWholeNumberGuard);
-  if (below != above) {
-    return MixChannel(w, kChannelValues[static_cast<std::size_t>(c0)], kChannelValues[static_cast<std::size_t>(cX)],
-                      kChannelValues[static_cast<std::size_t>(cY)]);
-  }
-  return below > kChannelMax ? kChannelMax : below;
+  using namespace mix_detail;
+  const double p1 = w.w1 * c0;
+  const double p2 = w.w2 * cX;
+  const double p3 = w.w3 * c0;
+  const double p4 = w.w4 * cY;
+  const double estimate = ((p1 + p2) + p3) + p4;
+  const auto below = static_cast<std::int32_t>(estimate - kEstimateGuard);
+  if (below == static_cast<std::int32_t>(estimate + kEstimateGuard)) return std::min(below, kChannelMax);
+
+  // Near a whole number n (as for a uniform colour, whose sum is that colour
+  // within about 1e-13): the exact sum as a double plus its error, and its
+  // side of n, unless it lies on n itself.
+  double sum = 0.0;
+  double e1 = 0.0;
+  double e2 = 0.0;
+  double e3 = 0.0;
+  TwoSum(p1, p2, sum, e1);
+  TwoSum(sum, p3, sum, e2);
+  TwoSum(sum, p4, sum, e3);
+  if (sum == 0.0) return 0;  // every term 0, the extended sum too
+  const auto whole = static_cast<std::int32_t>(sum + 0.5);
+  const double off = (sum - whole) + ((e1 + e2) + e3);
+  if (off > kExactGuard) return std::min(whole, kChannelMax);
+  if (off < -kExactGuard) return std::min(whole - 1, kChannelMax);
+  return MixChannel(w, kChannelValues[static_cast<std::size_t>(c0)], kChannelValues[static_cast<std::size_t>(cX)],
+                    kChannelValues[static_cast<std::size_t>(cY)]);
 }
 
 // The blended colour of three pixels under one set of weights.

@@ -7,6 +7,8 @@
 
 #include "tile/blend_pixel.h"
 #include "tile/blend_terms.h"
+#include "tile/column_major_copy.h"
+#include "tile/memory_surface.h"
 #include "tile/real6.h"
 #include "tile/store_decision.h"
 
@@ -40,10 +42,13 @@ std::int32_t ProgressValue(std::int16_t counter, std::int16_t half_w) {
 }
 
 // The loop both paths share: passes, columns, the counter, the hooks, the three
-// reads and the write. The blender turns one pixel's reads into its colour;
-// BeginColumn lets it prepare a column once its progress has been handed on.
-template <typename Blender>
-void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks, Blender& blender) {
+// reads and the write. The reads go through `reader` (the source itself, or a
+// copy of it where reading has no side effects); the blender turns one pixel's
+// reads into its colour, and BeginColumn lets it prepare a column once its
+// progress has been handed on.
+template <typename Reader, typename Blender>
+void Sweep(const PixelSurface& source, const Reader& reader, PixelSurface& result, const SweepHooks& hooks,
+           Blender& blender) {
   const std::int16_t width = source.Width();
   const std::int16_t height = source.Height();
   const auto half_w = static_cast<std::int16_t>(width / 2);
@@ -61,9 +66,9 @@ void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& h
       blender.BeginColumn(x, pass, first_y, last_y);
       const int partner_x = PartnerOf(x, pass.right, half_w);
       for (int y = first_y; y <= last_y; ++y) {
-        const TColor p0 = source.Pixel(x, y);
-        const TColor px = source.Pixel(partner_x, y);
-        const TColor py = source.Pixel(x, PartnerOf(y, pass.bottom, half_h));
+        const TColor p0 = reader.Pixel(x, y);
+        const TColor px = reader.Pixel(partner_x, y);
+        const TColor py = reader.Pixel(x, PartnerOf(y, pass.bottom, half_h));
         result.SetPixel(x, y, blender.Blend(x, y, pass, p0, px, py));
       }
       if (hooks.repaint) hooks.repaint();
@@ -172,7 +177,9 @@ class TableBlender {
           return;
         }
         BlendWeights& w = weights_[static_cast<std::size_t>(y)];
-        // Doubles first: the sum rounds three times, each quotient twice.
+        // Doubles first: the sum's estimate rounds three times and each quotient's
+        // twice, all on positive values, which keeps them within 3.01 units.
+        static_assert(kEstimateUlps > 3);
         double s = 0.0;
         if (DecideStore((t1_plus_t2_estimate + row.near_estimate) + row.far_estimate, s) &&
             DecideStore(column_->near_estimate / s, w.w1) && DecideStore(column_->far_estimate / s, w.w2) &&
@@ -221,13 +228,21 @@ class TableBlender {
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                           const SweepHooks& hooks) {
   LiteralBlender blender(source, coefficient);
-  Sweep(source, result, hooks, blender);
+  Sweep(source, source, result, hooks, blender);
 }
 
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks) {
   TableBlender blender(source, coefficient);
-  Sweep(source, result, hooks, blender);
+  // A memory picture is read without side effects, so it may be read from a
+  // copy laid out for the sweep; unless the sweep writes the picture it reads.
+  const auto* memory_source = dynamic_cast<const MemorySurface*>(&source);
+  if (memory_source != nullptr && static_cast<const PixelSurface*>(&result) != &source) {
+    const ColumnMajorCopy copy(*memory_source);
+    Sweep(source, copy, result, hooks, blender);
+  } else {
+    Sweep(source, source, result, hooks, blender);
+  }
 }
 
 }  // namespace tessmo

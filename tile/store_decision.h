@@ -8,19 +8,19 @@
 namespace tessmo {
 
 // How many units in the last place a double estimate may lie from the
-// extended value it stands for. The sweep's estimates come from at most three
-// roundings to double of positive values, which keeps them within 3.01 units.
+// extended value it stands for.
 inline constexpr std::uint64_t kEstimateUlps = 8;
 
-// What storing x gives, told from an estimate of x: where no boundary of the
-// store rule (a rounding midpoint or a power of two) lies within kEstimateUlps
-// of the estimate, x stores as the estimate does. False where that cannot be
+// What storing x gives, told from an estimate of x at most kEstimateUlps
+// units away: where no boundary of the store rule (a rounding midpoint or a
+// power of two) lies that near the estimate, x stores as the estimate does. False where that cannot be
 // told, or where the store would give zero or overflow; the caller then
 // stores x itself.
 inline bool DecideStore(double estimate, double& stored) {
   using namespace real6_layout;
   const auto bits = std::bit_cast<std::uint64_t>(estimate);
-  if ((bits & kBelowDroppedMask) - kEstimateUlps > kFirstDroppedBit - 2 * kEstimateUlps) return false;
+  // Boundaries lie where these bits are all zero; x may lie up to kEstimateUlps away, and on one.
+  if ((bits & kBelowDroppedMask) - (kEstimateUlps + 1) > kFirstDroppedBit - 2 * (kEstimateUlps + 1)) return false;
   const std::uint64_t rounded = RoundToReal6Bits(bits);
   // A negative estimate fails here too: its sign lies above the exponent.
   if (!InReal6Range(bits >> kDoubleExponentAt) || !InReal6Range(rounded >> kDoubleExponentAt)) return false;

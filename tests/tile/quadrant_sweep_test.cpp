@@ -337,6 +337,51 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FastMatchesLiteralTest, ::testing::Combine(::tes
     });
 // clang-format on
 
+// Plain memory pictures take the fast path's copy of the source: the same
+// pixels, hook calls and faults as the literal path on the same pictures.
+struct MemoryRun {
+  std::vector<SweepEvent> hooks;
+  std::optional<MathFault> fault;
+  std::vector<TColor> pixels;
+};
+
+MemoryRun SweepMemory(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
+  MemoryRun run;
+  MemorySurface result(source.Width(), source.Height(), 0x5A5A5A);
+  SweepHooks hooks;
+  hooks.progress = [&run](std::int32_t v) { run.hooks.push_back(SweepEvent::Progress(v)); };
+  hooks.repaint = [&run] { run.hooks.push_back(SweepEvent::Repaint()); };
+  run.fault = FaultOf([&] {
+    if (path == SweepPath::kFast) {
+      QuadrantSweep(source, result, coefficient, hooks);
+    } else {
+      QuadrantSweepLiteral(source, result, coefficient, hooks);
+    }
+  });
+  run.pixels = result.Pixels();
+  return run;
+}
+
+TEST_P(FastMatchesLiteralTest, SameOnMemoryPictures) {
+  const auto& [picture, coefficient] = GetParam();
+  const MemorySurface source = PictureOf(picture);
+  const MemoryRun literal = SweepMemory(SweepPath::kLiteral, source, coefficient);
+  const MemoryRun fast = SweepMemory(SweepPath::kFast, source, coefficient);
+  EXPECT_EQ(fast.fault, literal.fault);
+  EXPECT_EQ(LogText(fast.hooks), LogText(literal.hooks));
+  EXPECT_EQ(fast.pixels, literal.pixels);
+}
+
+// Sweeping a picture into itself reads pixels the sweep has already written.
+TEST_P(FastMatchesLiteralTest, SameInPlace) {
+  const auto& [picture, coefficient] = GetParam();
+  MemorySurface literal = PictureOf(picture);
+  MemorySurface fast = PictureOf(picture);
+  QuadrantSweepLiteral(literal, literal, coefficient);
+  QuadrantSweep(fast, fast, coefficient);
+  EXPECT_EQ(fast.Pixels(), literal.Pixels());
+}
+
 struct FaultingCase {
   const char* name;
   PictureCase picture;
@@ -352,6 +397,12 @@ TEST_P(FastFaultsLikeLiteralTest, SameFaultAfterTheSameSteps) {
   const SweepRun literal = RecordSweep(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
   ASSERT_NE(literal.fault, std::nullopt);
   ExpectSameRuns(literal, RecordSweep(SweepPath::kFast, PictureOf(c.picture), c.coefficient));
+
+  const MemoryRun memory_literal = SweepMemory(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
+  const MemoryRun memory_fast = SweepMemory(SweepPath::kFast, PictureOf(c.picture), c.coefficient);
+  EXPECT_EQ(memory_fast.fault, literal.fault);
+  EXPECT_EQ(LogText(memory_fast.hooks), LogText(memory_literal.hooks));
+  EXPECT_EQ(memory_fast.pixels, memory_literal.pixels);
 }
 
 // clang-format off

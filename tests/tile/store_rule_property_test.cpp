@@ -1,0 +1,111 @@
+// The fast store rule and its estimate-based shortcut against the rule as
+// written: read the 80-bit image, keep 40 bits, add the first dropped one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "tile/real6.h"
+#include "tile/store_decision.h"
+
+namespace tessmo {
+namespace {
+
+constexpr int kExtendedBias = 16383;
+constexpr int kReal6Bias = 129;
+
+long double MakeExtended(bool negative, int biased_exponent, std::uint64_t significand) {
+  unsigned char image[sizeof(long double)] = {};
+  const auto sign_exponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent);
+  std::memcpy(image, &significand, 8);
+  std::memcpy(image + 8, &sign_exponent, 2);
+  long double x;
+  std::memcpy(&x, image, sizeof x);
+  return x;
+}
+
+// None: the store overflows.
+std::optional<Real6::Bytes> StoreAsWritten(long double x) {
+  unsigned char image[sizeof(long double)];
+  std::memcpy(image, &x, sizeof x);
+  std::uint64_t m;
+  std::uint16_t sign_exponent;
+  std::memcpy(&m, image, 8);
+  std::memcpy(&sign_exponent, image + 8, 2);
+  int e = (sign_exponent & 0x7FFF) - (kExtendedBias - kReal6Bias);
+  if (e <= 0) return Real6::Bytes{};
+  if (e >= 256) return std::nullopt;
+  std::uint64_t kept = (m >> 24) + ((m >> 23) & 1);
+  if ((kept >> 40) != 0) {
+    kept = std::uint64_t{1} << 39;
+    if (++e == 256) return std::nullopt;
+  }
+  Real6::Bytes b{static_cast<std::uint8_t>(e)};
+  for (int i = 1; i <= 5; ++i) b[i] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
+  b[5] = static_cast<std::uint8_t>((b[5] & 0x7F) | ((sign_exponent & 0x8000) ? 0x80 : 0));
+  return b;
+}
+
+std::optional<Real6::Bytes> StoreFast(long double x) {
+  try {
+    return ExtendedToReal6(x).ToBytes();
+  } catch (const EOverflow&) {
+    return std::nullopt;
+  }
+}
+
+// Significands that sit on or next to the boundaries both roundings care
+// about: the first bit the store drops (bit 23) and the first a double drops (bit 10).
+std::uint64_t BoundarySignificand(std::mt19937_64& random) {
+  std::uint64_t m = random() | (std::uint64_t{1} << 63);
+  static constexpr std::uint64_t kLowPatterns[] = {0x000000, 0x800000, 0x7FFFFF, 0x800001, 0x000800,
+                                                   0x0007FF, 0x000801, 0x7FF800, 0x7FF7FF, 0xFFFFFF};
+  switch (random() % 4) {
+    case 0: return m;
+    case 1: return (m & ~std::uint64_t{0xFFFFFF}) | kLowPatterns[random() % std::size(kLowPatterns)];
+    case 2: return m | ~std::uint64_t{0xFFFFFF};  // all ones above: a carry into the exponent
+    default: return std::uint64_t{1} << 63 | kLowPatterns[random() % std::size(kLowPatterns)];
+  }
+}
+
+TEST(StoreRuleProperty, MatchesTheRuleAsWrittenOnBoundaryValues) {
+  std::mt19937_64 random(2024);
+  for (int i = 0; i < 2'000'000; ++i) {
+    // Real6 exponents -2 .. 258, so both ends of the range are crossed.
+    const int exponent = kExtendedBias - kReal6Bias - 2 + static_cast<int>(random() % 261);
+    const long double x = MakeExtended(random() & 1, exponent, BoundarySignificand(random));
+    const auto expected = StoreAsWritten(x);
+    const auto actual = StoreFast(x);
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << "exponent " << exponent << " at " << i;
+    if (expected) {
+      ASSERT_EQ(*actual, *expected) << "exponent " << exponent << " at " << i;
+    }
+  }
+}
+
+// Wherever DecideStore answers from an estimate a few units off, it answers
+// what storing the value itself gives.
+TEST(StoreDecisionProperty, AnswersOnlyWhatTheStoreGives) {
+  std::mt19937_64 random(7);
+  int answered = 0;
+  for (int i = 0; i < 1'000'000; ++i) {
+    const int exponent = kExtendedBias - kReal6Bias - 2 + static_cast<int>(random() % 261);
+    const long double x = MakeExtended(false, exponent, BoundarySignificand(random));
+    const auto nearest = std::bit_cast<std::uint64_t>(static_cast<double>(x));
+    const auto offset = static_cast<std::int64_t>(random() % (2 * kEstimateUlps + 1)) -
+                        static_cast<std::int64_t>(kEstimateUlps);
+    const double estimate = std::bit_cast<double>(nearest + static_cast<std::uint64_t>(offset));
+    double stored = 0.0;
+    if (!DecideStore(estimate, stored)) continue;
+    ++answered;
+    const auto expected = StoreAsWritten(x);
+    ASSERT_TRUE(expected.has_value()) << "answered for an overflowing value at " << i;
+    ASSERT_EQ(ExtendedToReal6(static_cast<long double>(stored)).ToBytes(), *expected) << "at " << i;
+    ASSERT_EQ(static_cast<long double>(stored), Real6ToExtended(Real6(*expected))) << "at " << i;
+  }
+  EXPECT_GT(answered, 500'000) << "the shortcut should answer for most values";
+}
+
+}  // namespace
+}  // namespace tessmo
