@@ -126,21 +126,12 @@ runs_for() {
 }
 
 # Fills the parallel arrays names, commands (one command line each, split on
-# spaces) and outputs for one picture size.
+# spaces; empty for a row this tessmo-tile cannot run) and outputs for one size.
 list_tools() {
   local in=$scratch/in-$1 out=$scratch/out-$1
-  names=("tessmo-tile")
-  commands=("$tessmo $in.bmp $out-tessmo.bmp")
-  outputs=("$out-tessmo.bmp")
-  if [[ $tessmo_help == *--threads* ]]; then
-    names+=("tessmo-tile --threads 1")
-    commands+=("$tessmo --threads 1 $in.bmp $out-tessmo-1.bmp")
-  else
-    names+=("tessmo-tile --threads 1")
-    commands+=("")
-  fi
-  outputs+=("$out-tessmo-1.bmp")
-  names+=(
+  names=(
+    "tessmo-tile"
+    "tessmo-tile --threads 1"
     "GEGL tile-seamless, PNG in, PNG out"
     "GEGL tile-seamless, BMP in, PNG out"
     "G'MIC fx_make_seamless 0"
@@ -148,14 +139,25 @@ list_tools() {
     "cp"
   )
   # GEGL has no BMP saver and reads BMP through ImageMagick.
-  commands+=(
+  commands=(
+    "$tessmo $in.bmp $out-tessmo.bmp"
+    "$tessmo --threads 1 $in.bmp $out-tessmo-1.bmp"
     "$gegl $in.png -o $out-gegl-png.png -- gegl:tile-seamless"
     "$gegl $in.bmp -o $out-gegl-bmp.png -- gegl:tile-seamless"
     "$gmic $in.bmp fx_make_seamless 0 -o $out-gmic.bmp"
     "$convert $in.bmp BMP3:$out-magick.bmp"
     "cp $in.bmp $out-cp.bmp"
   )
-  outputs+=("$out-gegl-png.png" "$out-gegl-bmp.png" "$out-gmic.bmp" "$out-magick.bmp" "$out-cp.bmp")
+  outputs=(
+    "$out-tessmo.bmp"
+    "$out-tessmo-1.bmp"
+    "$out-gegl-png.png"
+    "$out-gegl-bmp.png"
+    "$out-gmic.bmp"
+    "$out-magick.bmp"
+    "$out-cp.bmp"
+  )
+  [[ $tessmo_help == *--threads* ]] || commands[1]=""
 }
 
 # One run of a row before the timing: it must succeed and write its output, and
@@ -226,6 +228,8 @@ main() {
 
   # Read once: grep -q in a pipeline under pipefail can fail by SIGPIPE.
   tessmo_help=$("$tessmo" --help 2>&1 || true)
+  local load
+  load=$(cut -d ' ' -f 1-3 /proc/loadavg)
   make_pictures
   failures=0
   : >"$scratch/rows.txt"
@@ -238,7 +242,7 @@ main() {
   model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
   [[ -z $cpulist ]] || pinned=$("${pin[@]}" nproc)
   python3 "$here/compare/summarize.py" --scratch "$scratch" --cores "$(nproc)" --model "${model:-unknown}" \
-    --taskset "$cpulist" --pinned "$pinned" --tessmo "$tessmo"
+    --load "$load" --taskset "$cpulist" --pinned "$pinned" --tessmo "$tessmo"
   ((failures == 0)) || die "$failures row(s) failed; see the messages above"
 }
 

@@ -110,12 +110,13 @@ def main():
     parser.add_argument("--scratch", type=Path, required=True)
     parser.add_argument("--cores", required=True)
     parser.add_argument("--model", required=True)
+    parser.add_argument("--load", required=True)
     parser.add_argument("--taskset", default="")
     parser.add_argument("--pinned", default="")
     parser.add_argument("--tessmo", required=True)
     args = parser.parse_args()
 
-    print(f"Machine: {args.cores} cores (nproc), {args.model}")
+    print(f"Machine: {args.cores} cores (nproc), {args.model}; load average {args.load} at the start")
     if args.taskset:
         print(f"Every tool ran under taskset -c {args.taskset} ({args.pinned} cores).")
     print(f"tessmo-tile: {args.tessmo}")
