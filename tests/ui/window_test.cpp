@@ -355,6 +355,7 @@ void WindowTest::startUpState() {
   QCOMPARE(frmT->font().family(), Utf8("ＭＳ ゴシック"));
   QCOMPARE(QFontInfo(frmT->Label1->font()).pixelSize(), 13);
   QCOMPARE(QFontInfo(frmT->Label1->font()).family(), QStringLiteral("IPAGothic"));
+  QCOMPARE(QFontInfo(QFont(Utf8("ＭＳ 明朝"))).family(), QStringLiteral("IPAMincho"));
   QCOMPARE(frmT->devicePixelRatio(), 1.0);
   QCOMPARE(frmT->logicalDpiY(), 96);
 
