@@ -115,10 +115,17 @@ inline std::int32_t MixChannelFast(const BlendWeights& w, std::int32_t c0, std::
 }
 
 // The blended colour of three pixels under one set of weights.
+// A channel whose three values equal the previous channel's comes out alike,
+// which spares grey pictures two of their three sums.
 inline TColor MixColors(const BlendWeights& w, TColor p0, TColor px, TColor py) {
-  const std::int32_t blue = MixChannelFast(w, BlueOf(p0), BlueOf(px), BlueOf(py));
-  const std::int32_t green = MixChannelFast(w, GreenOf(p0), GreenOf(px), GreenOf(py));
+  auto same = [](TColor c, int shift) { return ((c >> shift) & 0xFF) == (c & 0xFF); };
   const std::int32_t red = MixChannelFast(w, RedOf(p0), RedOf(px), RedOf(py));
+  const std::int32_t green = same(p0, 8) && same(px, 8) && same(py, 8)
+                                 ? red
+                                 : MixChannelFast(w, GreenOf(p0), GreenOf(px), GreenOf(py));
+  const std::int32_t blue = same(p0, 16) && same(px, 16) && same(py, 16)
+                                ? red
+                                : MixChannelFast(w, BlueOf(p0), BlueOf(px), BlueOf(py));
   return MakeColor(blue, green, red);
 }
 

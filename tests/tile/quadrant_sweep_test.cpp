@@ -290,16 +290,38 @@ INSTANTIATE_TEST_SUITE_P(ZeroDivide, CoefficientLimitTest, ::testing::Combine(kB
 
 // --- The fast path against the literal one, every observable compared
 
+enum class Content { kNoise, kGrey, kThreeLevels };
+
 struct PictureCase {
   const char* name;
   std::int16_t width, height;
-  std::uint32_t seed;  // 0: a uniform mid grey
+  std::uint32_t seed;
+  Content content = Content::kNoise;
 };
 
 void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
 
+// Channels of 0, 128 and 255 only: channels of a pixel often repeat each
+// other, and neighbours often match exactly.
+MemorySurface ThreeLevelPicture(std::int16_t w, std::int16_t h, std::uint32_t seed) {
+  MemorySurface picture(w, h);
+  std::mt19937 random(seed);
+  const std::int32_t levels[] = {0, 128, 255};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      picture.SetPixel(x, y, MakeColor(levels[random() % 3], levels[random() % 3], levels[random() % 3]));
+    }
+  }
+  return picture;
+}
+
 MemorySurface PictureOf(const PictureCase& c) {
-  return c.seed == 0 ? MemorySurface(c.width, c.height, Grey(128)) : RandomPicture(c.width, c.height, c.seed);
+  switch (c.content) {
+    case Content::kGrey: return MemorySurface(c.width, c.height, Grey(128));
+    case Content::kThreeLevels: return ThreeLevelPicture(c.width, c.height, c.seed);
+    case Content::kNoise: break;
+  }
+  return RandomPicture(c.width, c.height, c.seed);
 }
 
 void ExpectSameRuns(const SweepRun& literal, const SweepRun& fast) {
@@ -330,7 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FastMatchesLiteralTest, ::testing::Combine(::tes
     PictureCase{"Tall2x7",     2,  7,  15},
     PictureCase{"Mixed17x12",  17, 12, 16},
     PictureCase{"Mixed40x33",  40, 33, 17},
-    PictureCase{"Grey31x30",   31, 30, 0}),
+    PictureCase{"Grey31x30",   31, 30, 0,  Content::kGrey},
+    PictureCase{"Levels24x19", 24, 19, 18, Content::kThreeLevels}),
     ::testing::Values(1, 10, 20, 37, 99)),
     [](const auto& info) {
       return std::string(std::get<0>(info.param).name) + "_K" + std::to_string(std::get<1>(info.param));
