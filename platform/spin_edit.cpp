@@ -152,11 +152,11 @@ bool SpinEdit::FilterKey(QKeyEvent* event) {
     default:
       break;
   }
-  // With Ctrl, Alt or Meta held the key is a shortcut (Ctrl+A, Ctrl+V), not
-  // a typed character, whatever text the platform attaches to it.
-  constexpr Qt::KeyboardModifiers kShortcutModifiers =
-      Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-  if (event->modifiers() & kShortcutModifiers) return false;
+  // With Ctrl held the key is an editing shortcut (Ctrl+A, Ctrl+V) for the
+  // editor; with Alt or Meta it is a menu's access key and types nothing,
+  // whatever text the platform attaches to it.
+  if (event->modifiers() & Qt::ControlModifier) return false;
+  if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return true;
   if (IsAcceptedText(event->text())) return false;
   Beep();
   return true;

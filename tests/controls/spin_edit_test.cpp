@@ -423,6 +423,18 @@ TEST_F(SpinEditTest, ControlKeysEditWithoutABeep) {
   EXPECT_EQ(beeps_, 0);
 }
 
+// Alt+letter is a menu's access key: it types nothing, and it is no refused
+// character either.
+TEST_F(SpinEditTest, AltWithALetterTypesNothingAndDoesNotBeep) {
+  Type("20");
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers(Qt::MetaModifier)}) {
+    QTest::keyClick(Editor(), Qt::Key_E, modifiers);
+    QTest::keyClick(Editor(), Qt::Key_5, modifiers);
+  }
+  EXPECT_EQ(spin_->Text(), QString("20"));
+  EXPECT_EQ(beeps_, 0);
+}
+
 TEST_F(SpinEditTest, EnterIsRefusedWithABeep) {
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
     Type("150");
