@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xclip imagemagick python3 python3-pil
+  xvfb xauth xclip xdotool imagemagick python3 python3-pil
 )
 
 missing=()
