@@ -28,9 +28,8 @@ long double NearTerm(Real6 limited, Real6 curve_k);
 long double FarTerm(Real6 limited, Real6 curve_k);
 
 // The per-pixel steps stay inline: the fast path runs them for every pixel.
-
-// S and the weights are Real6 variables; the per-pixel steps hand on the
-// value such a variable holds (StoredValue), which is all that is read of it.
+// S and the weights are Real6 variables; these steps hand on the value such a
+// variable holds, which is all that is ever read of it.
 
 // S := (T1 + T2) + T3 + T4, as stored; the first sum is the caller's.
 inline long double SumOfTerms(long double t1_plus_t2, long double t3, long double t4) {
@@ -114,9 +113,9 @@ inline std::int32_t MixChannelFast(const BlendWeights& w, std::int32_t c0, std::
                     kChannelValues[static_cast<std::size_t>(cY)]);
 }
 
-// The blended colour of three pixels under one set of weights.
-// A channel whose three values equal the previous channel's comes out alike,
-// which spares grey pictures two of their three sums.
+// The blended colour of three pixels under one set of weights. A channel
+// whose three values equal red's comes out as red does, which spares grey
+// pictures two of their three sums.
 inline TColor MixColors(const BlendWeights& w, TColor p0, TColor px, TColor py) {
   auto same = [](TColor c, int shift) { return ((c >> shift) & 0xFF) == (c & 0xFF); };
   const std::int32_t red = MixChannelFast(w, RedOf(p0), RedOf(px), RedOf(py));

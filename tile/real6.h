@@ -47,6 +47,7 @@ class Real6 {
  private:
   Bytes bytes_{};
 };
+static_assert(sizeof(Real6) == Real6::kSize);
 
 namespace real6_layout {
 inline constexpr int kBias = 129;

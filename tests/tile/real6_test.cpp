@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "tests/tile/fault_of.h"
 
@@ -117,6 +118,15 @@ INSTANTIATE_TEST_SUITE_P(Overflow, StoreRuleTest, ::testing::Values(
     StoreCase{"NaN",                  std::numeric_limits<long double>::quiet_NaN(), std::nullopt, 0}),
     CaseName);
 // clang-format on
+
+// --- Opaque: no arithmetic and no conversion but the two routines.
+
+template <typename T>
+concept HasArithmetic = requires(T a, T b) { a + b; a * b; a < b; };
+static_assert(!HasArithmetic<Real6>);
+static_assert(!std::is_convertible_v<Real6, long double>);
+static_assert(!std::is_convertible_v<long double, Real6>);
+static_assert(!std::is_convertible_v<Real6::Bytes, Real6>);
 
 // --- Widening: byte 0 alone says zero.
 
