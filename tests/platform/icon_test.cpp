@@ -102,6 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Image, BrokenIcon, testing::Values(
     IconFault{"ImageBitCountInvalid", [](FileBytes& f) { f.Patch16(kImageAt + 14, 7); }},
     IconFault{"SizeDisagrees",      [](FileBytes& f) { f.Patch16(kEntryWidthAt, 32 | 32 << 8); }}
 ), [](const testing::TestParamInfo<IconFault>& info) { return std::string(info.param.name); });
+// The decoder takes the size from the directory and the rest from the DIB,
+// so the two must agree and the entry must hold everything the DIB promises.
+INSTANTIATE_TEST_SUITE_P(DibAgainstDirectory, BrokenIcon, testing::Values(
+    // Found by fuzzing: a palette count negative as an int loaded colours nobody wrote.
+    IconFault{"PaletteCountNegative", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 0x80000000); }},
+    IconFault{"PaletteCountAboveBits", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 17); }},
+    IconFault{"MaskRowsMissing",    [](FileBytes& f) { f.Truncate(f.Size() - 4); f.Patch32(kEntryBytesAt, static_cast<std::uint32_t>(f.Size() - kImageAt)); }},
+    IconFault{"DibWiderThanEntry",  [](FileBytes& f) { f.Patch32(kImageAt + 4, 2048); }},
+    IconFault{"DibHeightNotTwiceEntry", [](FileBytes& f) { f.Patch32(kImageAt + 8, 16); }},
+    IconFault{"DibCompressed",      [](FileBytes& f) { f.Patch32(kImageAt + 16, 1); }}
+), [](const testing::TestParamInfo<IconFault>& info) { return std::string(info.param.name); });
 // clang-format on
 
 }  // namespace
