@@ -74,43 +74,17 @@ inline constexpr std::array<long double, kChannelMax + 1> kChannelValues = [] {
 namespace mix_detail {
 // A plain double sum lies within 1e-12 of the exact one.
 inline constexpr double kEstimateGuard = 1.0 / (1 << 24);
-// Well above the extended sum's own error.
-inline constexpr double kExactGuard = 1.0 / (1LL << 50);
-
-inline void TwoSum(double a, double b, double& sum, double& error) {
-  sum = a + b;
-  const double b_part = sum - a;
-  error = (a - (sum - b_part)) + (b - b_part);
-}
 }  // namespace mix_detail
+
+// The sum of a channel that lies near a whole number, decided exactly.
+std::int32_t MixChannelNearWhole(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY);
 
 inline std::int32_t MixChannelFast(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY) {
   using namespace mix_detail;
-  const double p1 = w.w1 * c0;
-  const double p2 = w.w2 * cX;
-  const double p3 = w.w3 * c0;
-  const double p4 = w.w4 * cY;
-  const double estimate = ((p1 + p2) + p3) + p4;
+  const double estimate = ((w.w1 * c0 + w.w2 * cX) + w.w3 * c0) + w.w4 * cY;
   const auto below = static_cast<std::int32_t>(estimate - kEstimateGuard);
   if (below == static_cast<std::int32_t>(estimate + kEstimateGuard)) return std::min(below, kChannelMax);
-
-  // Near a whole number n (as for a uniform colour, whose sum is that colour
-  // within about 1e-13): the exact sum as a double plus its error, and its
-  // side of n, unless it lies on n itself.
-  double sum = 0.0;
-  double e1 = 0.0;
-  double e2 = 0.0;
-  double e3 = 0.0;
-  TwoSum(p1, p2, sum, e1);
-  TwoSum(sum, p3, sum, e2);
-  TwoSum(sum, p4, sum, e3);
-  if (sum == 0.0) return 0;  // every term 0, the extended sum too
-  const auto whole = static_cast<std::int32_t>(sum + 0.5);
-  const double off = (sum - whole) + ((e1 + e2) + e3);
-  if (off > kExactGuard) return std::min(whole, kChannelMax);
-  if (off < -kExactGuard) return std::min(whole - 1, kChannelMax);
-  return MixChannel(w, kChannelValues[static_cast<std::size_t>(c0)], kChannelValues[static_cast<std::size_t>(cX)],
-                    kChannelValues[static_cast<std::size_t>(cY)]);
+  return MixChannelNearWhole(w, c0, cX, cY);
 }
 
 // The blended colour of three pixels under one set of weights. A channel
