@@ -41,8 +41,8 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
   }
   benchmark::DoNotOptimize(last_progress);
   const double pixels = static_cast<double>(size) * size;
-  state.counters["ns_per_pixel"] =
-      benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["per_pixel"] =
+      benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["pixels"] = pixels;
 }
 
