@@ -181,6 +181,16 @@ TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {
   test::WriteFileBytes(target, kOldContents);
   int code = 0;
   std::string message;
+  // clang's UBSan checks each polymorphic type the first time it meets one,
+  // through a pipe, which cannot be opened once files run out: meet the
+  // writer's types (a surface, the file sink, the error) before the limit.
+  WriteBmp24((folder / "warm-up.bmp").string(), 1, 1, MemorySurface(1, 1));
+  try {
+    WriteBmp24((folder / "missing" / "warm-up.bmp").string(), 1, 1, MemorySurface(1, 1));
+  } catch (const EInOutError& e) {
+    (void)e.Code();
+    (void)e.Message();
+  }
   {
     LimitGuard noNewFiles(RLIMIT_NOFILE, 0);
     ASSERT_TRUE(noNewFiles.Ok());

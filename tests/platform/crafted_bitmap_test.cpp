@@ -18,6 +18,15 @@
 #include "platform/picture_loader.h"
 #include "scratch_files.h"
 
+// gcc names AddressSanitizer with a macro, clang with a feature test.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSMO_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSMO_ASAN 1
+#endif
+#endif
+
 namespace tessmo {
 namespace {
 
@@ -334,7 +343,7 @@ using ExhaustedMemory = testing::TestWithParam<std::size_t>;
 // 16384 x 16384 takes 256 MB as Qt decodes it and 1 GB as held: the first
 // headroom fails inside Qt's reader, the second in the conversion after it.
 TEST_P(ExhaustedMemory, GivesTheMemoryMessageNotACrashOrABitmapMessage) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSMO_ASAN)
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space; a cap on it cannot be set";
 #endif
   const ScratchDir dir;
