@@ -43,11 +43,9 @@ ExtendedImage ToImage(long double x) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size != sizeof(ExtendedImage)) return 0;
-  ExtendedImage input{};
-  std::memcpy(input.data(), data, input.size());
+namespace {
 
+void Check(const ExtendedImage& input) {
   const std::optional<Real6Image> expected = tessmo::fuzz::ReferenceStore(input);
   Real6Image stored{};
   try {
@@ -57,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Dump("reference:", expected->data(), expected->size());
       Finding("the store rule overflowed where the reference stores", input);
     }
-    return 0;
+    return;
   }
   if (!expected) {
     Dump("stored:", stored.data(), stored.size());
@@ -72,5 +70,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long double widened = tessmo::Real6ToExtended(tessmo::Real6(stored));
   if (ToImage(widened) != tessmo::fuzz::ReferenceWiden(stored)) Finding("widening is not exact", input);
   if (tessmo::ExtendedToReal6(widened).ToBytes() != stored) Finding("storing the widened value changed it", input);
+}
+
+// The roundings turn on a few bit positions that random bytes seldom hit
+// together: the 53rd significand bit (where a double rounds), the 41st (where
+// the rule rounds), a carry through all 40 kept bits, and the exponents at
+// the ends of the range. Each input is tried at those too.
+constexpr int kDoubleDropped = 11;   // 64 - 53
+constexpr int kRuleDropped = 24;     // 64 - 40
+constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+constexpr int kLowestStored = 16255;  // Real6 exponent 1
+constexpr int kHighestStored = 16254 + 255;
+
+std::uint64_t Significand(const ExtendedImage& x) {
+  std::uint64_t m = 0;
+  std::memcpy(&m, x.data(), sizeof m);
+  return m;
+}
+
+ExtendedImage WithFields(const ExtendedImage& x, std::uint64_t significand, int exponent) {
+  ExtendedImage y = x;
+  std::memcpy(y.data(), &significand, sizeof significand);
+  const int sign = y[9] & 0x80;
+  y[8] = static_cast<std::uint8_t>(exponent);
+  y[9] = static_cast<std::uint8_t>(sign | (exponent >> 8 & 0x7F));
+  return y;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size != sizeof(ExtendedImage)) return 0;
+  ExtendedImage input{};
+  std::memcpy(input.data(), data, input.size());
+  Check(input);
+
+  const std::uint64_t m = Significand(input);
+  const std::uint64_t doubleLow = (std::uint64_t{1} << kDoubleDropped) - 1;
+  const std::uint64_t ruleLow = (std::uint64_t{1} << kRuleDropped) - 1;
+  const std::uint64_t significands[] = {
+      (m & ~doubleLow) | (doubleLow + 1) >> 1,          // a double's tie
+      (m & ~doubleLow) | doubleLow,                     // just under a double's round-up
+      (m & ~ruleLow) | (ruleLow + 1) >> 1,              // the rule's tie
+      (m & ~ruleLow) | ((ruleLow + 1) >> 1) - 1,        // just under it
+      m | ~ruleLow,                                     // all 40 kept bits set: the carry
+      (m | ~ruleLow) & ~(ruleLow >> 1),
+      m & (ruleLow | kIntegerBit),                      // kept bits a power of two
+  };
+  const int exponents[] = {(input[8] | input[9] << 8) & 0x7FFF, kLowestStored - 1, kLowestStored, kHighestStored,
+                           kHighestStored + 1};
+  for (const std::uint64_t significand : significands) {
+    for (const int exponent : exponents) Check(WithFields(input, significand, exponent));
+  }
   return 0;
 }
