@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what is missing first.
+# Builds everything and runs every test, then the whole suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-scripts/build.sh default
-ctest --preset default -j "$(nproc)"
+for preset in default asan; do
+  echo "== $preset =="
+  scripts/build.sh "$preset"
+  ctest --preset "$preset" -j "$(nproc)"
+done
