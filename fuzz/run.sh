@@ -2,7 +2,8 @@
 # usage: fuzz/run.sh BUILD_DIR WORK_DIR SECONDS [TARGET...]
 # Runs each target (all five by default) as one process for SECONDS, in
 # parallel, its corpus in WORK_DIR/corpus/TARGET, findings in WORK_DIR/findings,
-# its log in WORK_DIR/TARGET.log. Seeds come from ../shared/corpus and make_seeds.py.
+# its log in WORK_DIR/TARGET.log. Seeds come from ../shared/corpus, make_seeds.py
+# and fuzz/seeds (inputs that once found a fault).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 work=$2 seconds=$3
@@ -14,7 +15,7 @@ mkdir -p "$work/findings"
 for target in "$@"; do
   case $target in
     fuzz_load_bmp) seeds="$shared/bmpsuite/g $shared/bmpsuite/q $shared/bmpsuite/b $shared/pictures" ;;
-    fuzz_load_ico) seeds="$work/seeds/ico" ;;
+    fuzz_load_ico) seeds="$work/seeds/ico $here/seeds/ico" ;;
     fuzz_load_wmf) seeds="$work/seeds/wmf" ;;
     fuzz_write_bmp) seeds="$work/seeds/write" ;;
     fuzz_store_rule) seeds="$work/seeds/store -max_len=10" ;;
