@@ -28,4 +28,19 @@ void BitmapSurface::SetPixel(int x, int y, TColor color) {
   line[x] = RgbFromColor(color);
 }
 
+void BitmapSurface::ReadRow(int x0, int y, int count, TColor* out) const {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  FillOutside(x0, count, span, out);
+  if (span.last == span.first) return;
+  const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
+  for (int x = span.first; x < span.last; ++x) out[x - x0] = ColorFromRgb(line[x]);
+}
+
+void BitmapSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
+  const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
+  for (int y = rows.first; y < rows.last; ++y) {
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = RgbFromColor(colors[y - y0]);
+  }
+}
+
 }  // namespace tessmo

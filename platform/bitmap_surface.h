@@ -8,6 +8,8 @@ namespace tessmo {
 
 // The engine's view of a Format_RGB32 QImage. Holds a reference: the image must
 // outlive the surface and keep its size and format while the surface is used.
+// Reads go through constScanLine, which never detaches, so several threads may
+// read at once while nothing writes.
 class BitmapSurface final : public PixelSurface {
  public:
   explicit BitmapSurface(QImage& image);
@@ -16,6 +18,8 @@ class BitmapSurface final : public PixelSurface {
   std::int16_t Height() const override { return height_; }
   TColor Pixel(int x, int y) const override;
   void SetPixel(int x, int y, TColor color) override;
+  void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void WriteColumn(int x, int y0, int count, const TColor* colors) override;
 
  private:
   QImage& image_;

@@ -9,4 +9,19 @@ MemorySurface::MemorySurface(std::int16_t width, std::int16_t height, TColor fil
       height_(std::max<std::int16_t>(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
+void MemorySurface::ReadRow(int x0, int y, int count, TColor* out) const {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  FillOutside(x0, count, span, out);
+  if (span.last > span.first) {
+    std::copy_n(pixels_.data() + Index(span.first, y), span.last - span.first, out + (span.first - x0));
+  }
+}
+
+void MemorySurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
+  const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
+  if (rows.last == rows.first) return;
+  TColor* at = pixels_.data() + Index(x, rows.first);
+  for (int y = rows.first; y < rows.last; ++y, at += width_) *at = colors[y - y0];
+}
+
 }  // namespace tessmo

@@ -20,6 +20,8 @@ class MemorySurface final : public PixelSurface {
   void SetPixel(int x, int y, TColor color) override {
     if (Contains(x, y)) pixels_[Index(x, y)] = color;
   }
+  void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void WriteColumn(int x, int y0, int count, const TColor* colors) override;
 
   const std::vector<TColor>& Pixels() const { return pixels_; }
 

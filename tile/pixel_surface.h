@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tessmo {
@@ -20,6 +21,9 @@ inline constexpr TColor MakeColor(std::int32_t blue, std::int32_t green, std::in
 // A picture the engine and the writer work on. Pixel() outside 0 <= x < Width(),
 // 0 <= y < Height() returns kOutsideColor by testing the coordinates; it never
 // touches memory outside the picture.
+//
+// The parallel sweep reads a source from several threads at once while nothing
+// writes it: Pixel() and ReadRow() must then be safe to call concurrently.
 class PixelSurface {
  public:
   virtual ~PixelSurface() = default;
@@ -29,7 +33,39 @@ class PixelSurface {
   virtual TColor Pixel(int x, int y) const = 0;
   virtual void SetPixel(int x, int y, TColor color) = 0;
 
+  // `count` pixels of row y from column x0 rightwards, read left to right, as
+  // Pixel() gives them. Overridden where one call per pixel costs.
+  virtual void ReadRow(int x0, int y, int count, TColor* out) const {
+    for (int i = 0; i < count; ++i) out[i] = Pixel(x0 + i, y);
+  }
+  // `count` pixels of column x from row y0 downwards, written top to bottom, as
+  // SetPixel() writes them.
+  virtual void WriteColumn(int x, int y0, int count, const TColor* colors) {
+    for (int i = 0; i < count; ++i) SetPixel(x, y0 + i, colors[i]);
+  }
+
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
 };
+
+// The columns [first, last) of a row read from x0, count pixels long, that lie
+// inside a picture; empty (first == last) for a row outside it. With the axes
+// swapped, the rows of a column.
+struct InsideSpan {
+  int first;
+  int last;
+};
+
+inline InsideSpan SpanInside(int x0, int y, int count, int width, int height) {
+  const int first = std::max(x0, 0);
+  const int last = std::min(x0 + count, width);
+  if (y < 0 || y >= height || last <= first) return {x0, x0};
+  return {first, last};
+}
+
+// The pixels of a row read outside `span`, set to kOutsideColor.
+inline void FillOutside(int x0, int count, InsideSpan span, TColor* out) {
+  std::fill(out, out + (span.first - x0), kOutsideColor);
+  std::fill(out + (span.last - x0), out + count, kOutsideColor);
+}
 
 }  // namespace tessmo

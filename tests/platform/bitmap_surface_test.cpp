@@ -2,6 +2,7 @@
 #include <climits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,51 @@ INSTANTIATE_TEST_SUITE_P(Edges, OutsideReads, testing::Values(
 INSTANTIATE_TEST_SUITE_P(Far, OutsideReads, testing::Values(
     Outside{INT_MIN, 0}, Outside{0, INT_MAX}, Outside{32767, 32767}, Outside{-32768, -32768}
 ));
+// clang-format on
+
+// Row reads and column writes, against one Pixel() or SetPixel() per pixel.
+struct Span {
+  const char* name;
+  int start, line, count;  // a row read: x0, y; a column write: y0, x
+};
+
+void PrintTo(const Span& c, std::ostream* os) { *os << c.name; }
+
+using BulkAccess = testing::TestWithParam<Span>;
+
+TEST_P(BulkAccess, RowReadGivesWhatPixelGives) {
+  const Span& c = GetParam();
+  QImage image = Sample();
+  const BitmapSurface surface(image);
+  std::vector<TColor> row(static_cast<std::size_t>(c.count) + 1, 0x77);
+  surface.ReadRow(c.start, c.line, c.count, row.data());
+  for (int i = 0; i < c.count; ++i) EXPECT_EQ(row[i], surface.Pixel(c.start + i, c.line)) << "pixel " << i;
+  EXPECT_EQ(row.back(), 0x77u) << "nothing past the count";
+}
+
+TEST_P(BulkAccess, ColumnWriteDoesWhatSetPixelDoes) {
+  const Span& c = GetParam();
+  std::vector<TColor> colors;
+  for (int i = 0; i < c.count; ++i) colors.push_back(MakeColor(0xAB, i, 0x10 + i));
+  QImage bulk = Sample();
+  QImage single = Sample();
+  BitmapSurface(bulk).WriteColumn(c.line, c.start, c.count, colors.data());
+  BitmapSurface one(single);
+  for (int i = 0; i < c.count; ++i) one.SetPixel(c.line, c.start + i, colors[i]);
+  EXPECT_EQ(bulk, single);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Spans, BulkAccess, testing::Values(
+    Span{"Inside",          1,  1, 1},
+    Span{"Whole",           0,  0, 2},
+    Span{"AcrossTheStart", -2,  1, 3},
+    Span{"AcrossTheEnd",    1,  2, 4},
+    Span{"BothEnds",       -1,  0, 6},
+    Span{"PastTheEnd",      3,  1, 2},
+    Span{"OffTheOtherAxis", 0,  5, 2},
+    Span{"Empty",           1,  1, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
 QImage White(int w, int h) {

@@ -1,0 +1,35 @@
+#include "tile/strip_surface.h"
+
+#include <algorithm>
+
+namespace tessmo {
+
+namespace {
+// One spare line after each strip keeps strips from starting in the same cache set.
+constexpr std::size_t kStripPadding = 16;
+}  // namespace
+
+StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
+    : width_(std::max<std::int16_t>(width, 0)),
+      height_(std::max<std::int16_t>(height, 0)),
+      strip_size_(static_cast<std::size_t>(height_) * kStripColumns + kStripPadding),
+      pixels_(static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns) * strip_size_, fill) {}
+
+void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  FillOutside(x0, count, span, out);
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    std::copy_n(pixels_.data() + Index(x, y), piece, out + (x - x0));
+    x += piece;
+  }
+}
+
+void StripSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
+  const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
+  if (rows.last == rows.first) return;
+  TColor* at = pixels_.data() + Index(x, rows.first);
+  for (int y = rows.first; y < rows.last; ++y, at += kStripColumns) *at = colors[y - y0];
+}
+
+}  // namespace tessmo
