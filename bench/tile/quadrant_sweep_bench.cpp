@@ -5,6 +5,8 @@
 
 #include "tile/memory_surface.h"
 #include "tile/quadrant_sweep.h"
+#include "tile/strip_surface.h"
+#include "tile/sweep_options.h"
 
 namespace tessmo {
 namespace {
@@ -23,20 +25,34 @@ MemorySurface Noise(std::int16_t size) {
 // the shortcut.
 MemorySurface Grey(std::int16_t size) { return MemorySurface(size, size, 0x808080); }
 
-using SweepFunction = void (*)(const PixelSurface&, PixelSurface&, std::int32_t, const SweepHooks&);
+using SweepFunction = void (*)(const PixelSurface&, PixelSurface&, std::int32_t, const SweepHooks&, int threads);
 
+void Fast(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient, const SweepHooks& hooks,
+          int threads) {
+  QuadrantSweep(source, result, coefficient, hooks, SweepOptions{threads});
+}
+
+void Literal(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient, const SweepHooks& hooks,
+             int) {
+  QuadrantSweepLiteral(source, result, coefficient, hooks);
+}
+
+// Arguments: the picture's side, and the threads (0: every core). The result
+// is laid out as tessmo-tile lays it out, unless `Result` says otherwise.
+template <typename Result = StripSurface>
 void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*picture)(std::int16_t)) {
   const auto size = static_cast<std::int16_t>(state.range(0));
+  const int threads = state.range(1) == 0 ? DefaultThreadCount() : static_cast<int>(state.range(1));
   const MemorySurface source = picture(size);
-  MemorySurface result(size, size);
+  Result result(size, size);
   // Hooks as the window sets them, doing nothing, so their calls are counted too.
   std::int32_t last_progress = 0;
   SweepHooks hooks;
   hooks.progress = [&last_progress](std::int32_t v) { last_progress = v; };
   hooks.repaint = [] {};
   for (auto _ : state) {
-    sweep(source, result, 20, hooks);
-    benchmark::DoNotOptimize(result.Pixels().data());
+    sweep(source, result, 20, hooks, threads);
+    benchmark::DoNotOptimize(result.Pixel(size - 1, size - 1));
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(last_progress);
@@ -44,15 +60,37 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
   state.counters["per_pixel"] =
       benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["pixels"] = pixels;
+  state.counters["threads"] = threads;
 }
 
-void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, QuadrantSweep, Noise); }
-void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, QuadrantSweep, Grey); }
-void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, QuadrantSweepLiteral, Noise); }
+void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
+void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey); }
+void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, Literal, Noise); }
+// Column writes into a row-major picture whose rows are a power of two apart.
+void BM_QuadrantSweepRowMajorResult(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
 
-BENCHMARK(BM_QuadrantSweep)->Arg(512)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QuadrantSweepGrey)->Arg(512)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_QuadrantSweepLiteral)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// Wall clock: with several threads the calling thread's own time says little.
+BENCHMARK(BM_QuadrantSweep)
+    ->ArgsProduct({{512, 2048, 4096}, {1, 2, 4, 8, 0}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QuadrantSweepGrey)
+    ->ArgsProduct({{512, 4096}, {1, 0}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QuadrantSweepRowMajorResult)
+    ->ArgsProduct({{4096}, {1, 0}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QuadrantSweepLiteral)
+    ->ArgsProduct({{512, 2048}, {1}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace tessmo

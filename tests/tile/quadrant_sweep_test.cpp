@@ -360,8 +360,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FastMatchesLiteralTest, ::testing::Combine(::tes
     });
 // clang-format on
 
-// Plain memory pictures take the fast path's copy of the source: the same
-// pixels, hook calls and faults as the literal path on the same pictures.
+// Plain memory pictures, read through their own row reads rather than a
+// recording wrapper: the same pixels, hook calls and faults as the literal path.
 struct MemoryRun {
   std::vector<SweepEvent> hooks;
   std::optional<MathFault> fault;
@@ -376,7 +376,7 @@ MemoryRun SweepMemory(SweepPath path, const MemorySurface& source, std::int32_t 
   hooks.repaint = [&run] { run.hooks.push_back(SweepEvent::Repaint()); };
   run.fault = FaultOf([&] {
     if (path == SweepPath::kFast) {
-      QuadrantSweep(source, result, coefficient, hooks);
+      QuadrantSweep(source, result, coefficient, hooks, SweepOptions{1});
     } else {
       QuadrantSweepLiteral(source, result, coefficient, hooks);
     }

@@ -74,7 +74,7 @@ struct SweepRun {
   MemorySurface result{0, 0};
 };
 
-// Runs one path on `source` with every observable recorded.
+// Runs one path on one thread on `source` with every observable recorded.
 inline SweepRun RecordSweep(SweepPath path, MemorySurface source, std::int32_t coefficient) {
   SweepRun run;
   run.result = MemorySurface(source.Width(), source.Height());
@@ -86,7 +86,7 @@ inline SweepRun RecordSweep(SweepPath path, MemorySurface source, std::int32_t c
   run.fault = FaultOf([&] {
     try {
       if (path == SweepPath::kFast) {
-        QuadrantSweep(in, out, coefficient, hooks);
+        QuadrantSweep(in, out, coefficient, hooks, SweepOptions{1});
       } else {
         QuadrantSweepLiteral(in, out, coefficient, hooks);
       }

@@ -1,0 +1,310 @@
+#include "tile/parallel_sweep.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "tile/sweep_pass.h"
+
+namespace tessmo {
+
+namespace {
+
+// Blocks are this many columns wide at most, and narrower where that leaves
+// too few blocks to share out; sixteen pixels are one cache line of a
+// row-major picture, so row pieces read whole lines.
+constexpr int kLineColumns = 16;
+constexpr int kMaxBlockColumns = 64;
+constexpr int kBlocksPerWorker = 4;
+// A block is read and blended this many rows at a time, which keeps its
+// three source pieces per pixel in the core's own cache.
+constexpr int kChunkRows = 128;
+// Blocks computed ahead per worker: enough that no worker waits for the
+// calling thread's writes, few enough to bound the memory held.
+constexpr std::size_t kSlotsPerWorker = 2;
+constexpr int kNoFault = -1;
+
+int BlockColumns(std::int16_t width, int threads) {
+  const int columns = 2 * width / std::max(1, kBlocksPerWorker * threads);
+  return std::clamp(columns / kLineColumns * kLineColumns, kLineColumns, kMaxBlockColumns);
+}
+
+// Adjacent columns of one pass, in sweep order.
+struct Block {
+  Pass pass;
+  int first_x;
+  int columns;
+  int first_y;
+  int rows;  // 0 for a pass without rows
+};
+
+std::vector<Block> BlocksOf(std::int16_t width, std::int16_t height, int block_columns) {
+  const auto half_w = static_cast<std::int16_t>(width / 2);
+  const auto half_h = static_cast<std::int16_t>(height / 2);
+  std::vector<Block> blocks;
+  for (const Pass& pass : kPasses) {
+    const int first_y = FirstOf(pass.bottom, half_h);
+    const int rows = std::max(0, LastOf(pass.bottom, height, half_h) - first_y + 1);
+    const int last_x = LastOf(pass.right, width, half_w);
+    for (int x = FirstOf(pass.right, half_w); x <= last_x; x += block_columns) {
+      blocks.push_back({pass, x, std::min(block_columns, last_x - x + 1), first_y, rows});
+    }
+  }
+  return blocks;
+}
+
+// A computed block: its pixels column by column, `stride` apart, and where its
+// first fault lies (column and row within the block) with what was raised.
+struct Slot {
+  std::vector<TColor> pixels;
+  int fault_column = kNoFault;
+  int fault_row = 0;
+  std::exception_ptr fault;
+  std::size_t block = 0;
+  bool ready = false;
+};
+
+// One worker's own state: a blender, and for a chunk of a block's rows the
+// three source pixels of every output pixel, column by column.
+class BlockComputer {
+ public:
+  BlockComputer(const PixelSurface& source, const SweepTables& tables, std::size_t stride, int block_columns)
+      : source_(source),
+        blender_(tables),
+        half_w_(static_cast<std::int16_t>(source.Width() / 2)),
+        half_h_(static_cast<std::int16_t>(source.Height() / 2)),
+        stride_(stride),
+        piece_(static_cast<std::size_t>(block_columns)),
+        p0_(static_cast<std::size_t>(block_columns) * kChunkRows),
+        px_(p0_.size()),
+        py_(p0_.size()) {}
+
+  void Compute(const Block& block, Slot& slot) {
+    slot.fault_column = kNoFault;
+    slot.fault = nullptr;
+    try {
+      // Column by column within each chunk; the first fault in sweep order is
+      // the one in the leftmost column, so columns right of a fault stop.
+      int columns = block.columns;
+      for (int r0 = 0; r0 < block.rows && columns > 0; r0 += kChunkRows) {
+        const int rows = std::min(kChunkRows, block.rows - r0);
+        ReadChunk(block, r0, rows);
+        columns = BlendChunk(block, r0, rows, columns, slot, [&](int c, int r, int, int, TColor& p0, TColor& px, TColor& py) {
+          const std::size_t at = static_cast<std::size_t>(c) * kChunkRows + static_cast<std::size_t>(r - r0);
+          p0 = p0_[at], px = px_[at], py = py_[at];
+        });
+      }
+    } catch (...) {
+      // A surface whose bulk read fails is read pixel by pixel in sweep order,
+      // so that its failure is met where the one-thread sweep meets it.
+      slot.fault_column = kNoFault;
+      slot.fault = nullptr;
+      BlendChunk(block, 0, block.rows, block.columns, slot, [&](int, int, int x, int y, TColor& p0, TColor& px, TColor& py) {
+        p0 = source_.Pixel(x, y);
+        px = source_.Pixel(PartnerOf(x, block.pass.right, half_w_), y);
+        py = source_.Pixel(x, PartnerOf(y, block.pass.bottom, half_h_));
+      });
+    }
+  }
+
+ private:
+  void ReadChunk(const Block& block, int r0, int rows) {
+    const int partner_x = PartnerOf(block.first_x, block.pass.right, half_w_);
+    for (int r = 0; r < rows; ++r) {
+      const int y = block.first_y + r0 + r;
+      source_.ReadRow(block.first_x, y, block.columns, piece_.data());
+      Scatter(block.columns, r, p0_);
+      source_.ReadRow(partner_x, y, block.columns, piece_.data());
+      Scatter(block.columns, r, px_);
+      source_.ReadRow(block.first_x, PartnerOf(y, block.pass.bottom, half_h_), block.columns, piece_.data());
+      Scatter(block.columns, r, py_);
+    }
+  }
+
+  void Scatter(int columns, int r, std::vector<TColor>& into) const {
+    for (int c = 0; c < columns; ++c) {
+      into[static_cast<std::size_t>(c) * kChunkRows + static_cast<std::size_t>(r)] = piece_[static_cast<std::size_t>(c)];
+    }
+  }
+
+  // Rows r0 .. r0 + rows - 1 of the block's first `columns` columns; gives
+  // the columns left of the first fault met, or `columns` if none.
+  template <typename Reads>
+  int BlendChunk(const Block& block, int r0, int rows, int columns, Slot& slot, const Reads& reads) {
+    int c = 0;
+    int r = r0;
+    try {
+      for (; c < columns; ++c) {
+        const int x = block.first_x + c;
+        r = r0;
+        blender_.BeginColumn(x, block.pass, block.first_y + r0, block.first_y + r0 + rows - 1);
+        TColor* out = slot.pixels.data() + static_cast<std::size_t>(c) * stride_;
+        for (r = r0; r < r0 + rows; ++r) {
+          const int y = block.first_y + r;
+          TColor p0, px, py;
+          reads(c, r, x, y, p0, px, py);
+          out[r] = blender_.Blend(x, y, block.pass, p0, px, py);
+        }
+      }
+      return columns;
+    } catch (...) {
+      slot.fault_column = c;
+      slot.fault_row = r;
+      slot.fault = std::current_exception();
+    }
+    return c;
+  }
+
+  const PixelSurface& source_;
+  TableBlender blender_;
+  std::int16_t half_w_;
+  std::int16_t half_h_;
+  std::size_t stride_;
+  std::vector<TColor> piece_;
+  std::vector<TColor> p0_;
+  std::vector<TColor> px_;
+  std::vector<TColor> py_;
+};
+
+// Workers take blocks in sweep order into a ring of slots; the calling thread
+// empties the slots in the same order. A worker waits while every slot holds
+// a block not yet written out; none takes a block past a known fault.
+class Pipeline {
+ public:
+  Pipeline(const PixelSurface& source, const SweepTables& tables, int threads)
+      : block_columns_(BlockColumns(source.Width(), threads)),
+        blocks_(BlocksOf(source.Width(), source.Height(), block_columns_)),
+        stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks_.size());
+    slots_.resize(std::min(blocks_.size(), workers * kSlotsPerWorker));
+    for (Slot& slot : slots_) slot.pixels.resize(static_cast<std::size_t>(block_columns_) * stride_);
+    last_needed_ = blocks_.size();
+    threads_.reserve(workers);
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, &source, &tables] { Work(source, tables); });
+  }
+
+  ~Pipeline() {
+    {
+      const std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  const std::vector<Block>& Blocks() const { return blocks_; }
+  // Between a slot's columns.
+  std::size_t Stride() const { return stride_; }
+
+  // Block `index`, once a worker has computed it.
+  const Slot& Await(std::size_t index) {
+    Slot& slot = slots_[index % slots_.size()];
+    std::unique_lock lock(mutex_);
+    block_done_.wait(lock, [&] { return slot.ready && slot.block == index; });
+    return slot;
+  }
+
+  // Block `index` is written out; its slot takes a later block.
+  void Release(std::size_t index) {
+    {
+      const std::lock_guard lock(mutex_);
+      slots_[index % slots_.size()].ready = false;
+      released_ = index + 1;
+    }
+    work_ready_.notify_all();
+  }
+
+ private:
+  int MaxRows() const {
+    int rows = 0;
+    for (const Block& b : blocks_) rows = std::max(rows, b.rows);
+    return rows;
+  }
+
+  void Work(const PixelSurface& source, const SweepTables& tables) {
+    std::exception_ptr setup_fault;
+    std::optional<BlockComputer> computer;
+    try {
+      computer.emplace(source, tables, stride_, block_columns_);
+    } catch (...) {
+      setup_fault = std::current_exception();
+    }
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [&] {
+          return stop_ || next_ >= last_needed_ || next_ < released_ + slots_.size();
+        });
+        if (stop_ || next_ >= last_needed_) return;
+        index = next_++;
+      }
+      Slot& slot = slots_[index % slots_.size()];
+      if (computer) {
+        computer->Compute(blocks_[index], slot);
+      } else {
+        slot.fault_column = 0;
+        slot.fault_row = 0;
+        slot.fault = setup_fault;
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        slot.block = index;
+        slot.ready = true;
+        if (slot.fault) last_needed_ = std::min(last_needed_, index + 1);
+      }
+      block_done_.notify_all();
+    }
+  }
+
+  int block_columns_;
+  std::vector<Block> blocks_;
+  std::size_t stride_;
+  std::vector<Slot> slots_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable block_done_;
+  std::size_t next_ = 0;         // the next block a worker takes
+  std::size_t released_ = 0;     // blocks written out
+  std::size_t last_needed_ = 0;  // blocks past a fault are not computed
+  bool stop_ = false;
+};
+
+}  // namespace
+
+void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
+                   const SweepHooks& hooks, int threads) {
+  const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
+  Pipeline pipeline(source, tables, std::max(1, threads));
+  std::int16_t counter = 0;
+  for (std::size_t index = 0; index < pipeline.Blocks().size(); ++index) {
+    const Block& block = pipeline.Blocks()[index];
+    const Slot* slot = nullptr;
+    for (int c = 0; c < block.columns; ++c) {
+      counter = static_cast<std::int16_t>(counter + 1);
+      const std::int32_t progress = ProgressValue(counter, half_w);
+      if (hooks.progress) hooks.progress(progress);
+      if (slot == nullptr) slot = &pipeline.Await(index);
+      const bool faults = slot->fault_column == c;
+      const int rows = faults ? slot->fault_row : block.rows;
+      if (rows > 0) {
+        result.WriteColumn(block.first_x + c, block.first_y, rows,
+                           slot->pixels.data() + static_cast<std::size_t>(c) * pipeline.Stride());
+      }
+      if (faults) std::rethrow_exception(slot->fault);
+      if (hooks.repaint) hooks.repaint();
+    }
+    pipeline.Release(index);
+  }
+}
+
+}  // namespace tessmo
