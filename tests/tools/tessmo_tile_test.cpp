@@ -102,7 +102,9 @@ TEST_F(TessmoTile, TileMatchesTheEngineAtTheDefaultAndAtGivenCoefficients) {
     std::int32_t coefficient;
   };
   for (const Variant& run : {Variant{{}, 20}, Variant{{"-k", "10"}, 10}, Variant{{"--coefficient", "1"}, 1},
-                             Variant{{"--coefficient=99"}, 99}, Variant{{"-k37"}, 37}}) {
+                             Variant{{"--coefficient=99"}, 99}, Variant{{"-k37"}, 37},
+                             Variant{{"--threads", "1"}, 20}, Variant{{"--threads=3", "-k", "10"}, 10},
+                             Variant{{"--threads", "64"}, 20}}) {
     const fs::path output = Path("tile.bmp");
     std::vector<std::string> args = run.options;
     args.push_back(input.string());
@@ -176,7 +178,13 @@ INSTANTIATE_TEST_SUITE_P(Usage, TessmoTileFailure, ::testing::Values(
     ToolCase{"CoefficientNegative", {"--coefficient=-5", "in.bmp", "OUT"}, 2, "not '-5'"},
     ToolCase{"CoefficientDecimal",  {"-k", "1.5", "in.bmp", "OUT"},      2, "not '1.5'"},
     ToolCase{"CoefficientMissing",  {"in.bmp", "OUT", "-k"},             2, "option '-k' needs a value"},
-    ToolCase{"UnknownOption",       {"--fast", "in.bmp", "OUT"},         2, "unknown option '--fast'"}),
+    ToolCase{"UnknownOption",       {"--fast", "in.bmp", "OUT"},         2, "unknown option '--fast'"},
+    ToolCase{"ThreadsZero",         {"--threads", "0", "in.bmp", "OUT"}, 2, "the thread count must be a whole number from 1 to 65535, not '0'"},
+    ToolCase{"ThreadsNegative",     {"--threads=-2", "in.bmp", "OUT"},   2, "not '-2'"},
+    ToolCase{"ThreadsNotANumber",   {"--threads", "all", "in.bmp", "OUT"}, 2, "not 'all'"},
+    ToolCase{"ThreadsEmpty",        {"--threads=", "in.bmp", "OUT"},     2, "not ''"},
+    ToolCase{"ThreadsTooMany",      {"--threads", "65536", "in.bmp", "OUT"}, 2, "not '65536'"},
+    ToolCase{"ThreadsMissing",      {"in.bmp", "OUT", "--threads"},      2, "option '--threads' needs a value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
@@ -193,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
 TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Usage: tessmo-tile [-k N | --coefficient N] INPUT OUTPUT"), std::string::npos);
+  EXPECT_NE(help.out.find("Usage: tessmo-tile [-k N | --coefficient N] [--threads N] INPUT OUTPUT"), std::string::npos);
+  EXPECT_NE(help.out.find("--threads N      threads that compute the tile"), std::string::npos);
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_NE(version.out.find("√0.01j"), std::string::npos);

@@ -7,15 +7,26 @@ namespace {
 
 constexpr std::int32_t kMinCoefficient = 1;
 constexpr std::int32_t kMaxCoefficient = 99;
+// More threads than that would only wait: a sweep has at most 65534 columns.
+constexpr std::int32_t kMaxThreads = 65535;
 
-std::int32_t ParseCoefficient(const std::string& text) {
-  const bool digits = !text.empty() && text.size() <= 3 &&
+// At most `max_digits` decimal digits, no sign, within [low, high]; `what`
+// names the rule broken.
+std::int32_t ParseWholeNumber(const std::string& text, std::size_t max_digits, std::int32_t low, std::int32_t high,
+                              const std::string& what) {
+  const bool digits = !text.empty() && text.size() <= max_digits &&
                       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
   const std::int32_t value = digits ? std::stoi(text) : 0;
-  if (!digits || value < kMinCoefficient || value > kMaxCoefficient) {
-    throw UsageError{"the coefficient must be a whole number from 1 to 99, not '" + text + "'"};
-  }
+  if (!digits || value < low || value > high) throw UsageError{what + ", not '" + text + "'"};
   return value;
+}
+
+std::int32_t ParseCoefficient(const std::string& text) {
+  return ParseWholeNumber(text, 3, kMinCoefficient, kMaxCoefficient, "the coefficient must be a whole number from 1 to 99");
+}
+
+int ParseThreads(const std::string& text) {
+  return ParseWholeNumber(text, 9, 1, kMaxThreads, "the thread count must be a whole number from 1 to 65535");
 }
 
 }  // namespace
@@ -44,6 +55,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.options.coefficient = ParseCoefficient(valueOf(arg));
     } else if (arg.rfind("--coefficient=", 0) == 0) {
       line.options.coefficient = ParseCoefficient(arg.substr(14));
+    } else if (arg == "--threads") {
+      line.options.threads = ParseThreads(valueOf(arg));
+    } else if (arg.rfind("--threads=", 0) == 0) {
+      line.options.threads = ParseThreads(arg.substr(10));
     } else if (arg.rfind("-k", 0) == 0) {
       line.options.coefficient = ParseCoefficient(arg.substr(2));
     } else {
@@ -59,10 +74,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: tessmo-tile [-k N | --coefficient N] INPUT OUTPUT\n"
+  return "Usage: tessmo-tile [-k N | --coefficient N] [--threads N] INPUT OUTPUT\n"
          "Makes a seamless tile of the picture INPUT (BMP) and writes it to OUTPUT as a 24-bit BMP.\n"
          "\n"
          "  -k, --coefficient N  mixing-curve coefficient, 1 to 99 (10 = linear; default 20)\n"
+         "      --threads N      threads that compute the tile, at least 1 (default: one per core;\n"
+         "                       1 computes it on the main thread alone); the tile is the same\n"
+         "                       whatever the number\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"

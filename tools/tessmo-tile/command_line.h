@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "tile/sweep_options.h"
+
 namespace tessmo {
 
 struct TileOptions {
   std::int32_t coefficient = 20;  // the window's initial value
+  int threads = DefaultThreadCount();
   std::string input;
   std::string output;
 };

@@ -12,8 +12,8 @@
 #include "platform/bitmap_surface.h"
 #include "platform/graphic_error.h"
 #include "platform/picture_loader.h"
-#include "tile/memory_surface.h"
 #include "tile/quadrant_sweep.h"
+#include "tile/strip_surface.h"
 #include "tools/tessmo-tile/command_line.h"
 #include "tools/tessmo-tile/progress_bar.h"
 
@@ -24,7 +24,8 @@ constexpr const char* kName = "tessmo-tile";
 void MakeTile(const tessmo::TileOptions& options) {
   tessmo::Picture picture = tessmo::LoadPicture(options.input);
   tessmo::BitmapSurface source(picture.Bitmap());
-  tessmo::MemorySurface tile(source.Width(), source.Height());
+  // Laid out for the sweep's column writes and the writer's row reads.
+  tessmo::StripSurface tile(source.Width(), source.Height());
 
   std::unique_ptr<tessmo::ProgressBar> bar;
   tessmo::SweepHooks hooks;
@@ -32,7 +33,7 @@ void MakeTile(const tessmo::TileOptions& options) {
     bar = std::make_unique<tessmo::ProgressBar>(stderr);
     hooks.progress = [&bar](std::int32_t value) { bar->Show(value); };
   }
-  tessmo::QuadrantSweep(source, tile, options.coefficient, hooks);
+  tessmo::QuadrantSweep(source, tile, options.coefficient, hooks, tessmo::SweepOptions{options.threads});
   bar.reset();
 
   tessmo::WriteBmp24(options.output, tile.Width(), tile.Height(), tile);
