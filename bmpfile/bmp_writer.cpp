@@ -62,10 +62,13 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
   sink.Write(header.data(), header.size());
 
   // One row at a time: the padding stays zero, only the pixels are refilled.
+  // The row is read in one call, left to right, as Pixel() would give it.
   std::vector<std::uint8_t> row(RowLength(static_cast<std::uint32_t>(width)), 0);
+  std::vector<TColor> pixels(static_cast<std::size_t>(width));
   for (int y = height - 1; y >= 0; --y) {
     std::uint8_t* at = row.data();
-    for (int x = 0; x < width; ++x) PutPixel(at, source.Pixel(x, y));
+    source.ReadRow(0, y, width, pixels.data());
+    for (const TColor color : pixels) PutPixel(at, color);
     sink.Write(row.data(), row.size());
   }
 }
