@@ -15,6 +15,16 @@ StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
       strip_size_(static_cast<std::size_t>(height_) * kStripColumns + kStripPadding),
       pixels_(static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns) * strip_size_, fill) {}
 
+StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height()) {
+  std::vector<TColor> row(static_cast<std::size_t>(width_));
+  for (int y = 0; y < height_; ++y) {
+    picture.ReadRow(0, y, width_, row.data());
+    for (int x = 0; x < width_; x += kStripColumns) {
+      std::copy_n(row.data() + x, std::min(kStripColumns, width_ - x), pixels_.data() + Index(x, y));
+    }
+  }
+}
+
 void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);

@@ -16,6 +16,8 @@ namespace tessmo {
 class StripSurface final : public PixelSurface {
  public:
   StripSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
+  // A copy of `picture`, read row by row.
+  explicit StripSurface(const PixelSurface& picture);
 
   std::int16_t Width() const override { return width_; }
   std::int16_t Height() const override { return height_; }

@@ -91,6 +91,7 @@ TEST(StripSurface, HoldsWhatARowMajorPictureHolds) {
   const auto strips = Numbered(kStrips);
   EXPECT_EQ(AllPixels(*strips), AllPixels(*Numbered(kMemory)));
   EXPECT_EQ(StripSurface(3, 2, 0x123456).Pixel(2, 1), 0x123456u) << "filled";
+  EXPECT_EQ(AllPixels(StripSurface(*Numbered(kMemory))), AllPixels(*strips)) << "copied";
   EXPECT_EQ(strips->Pixel(kWidth, 0), kOutsideColor);
   EXPECT_EQ(strips->Pixel(0, kHeight), kOutsideColor);
   EXPECT_EQ(strips->Pixel(-1, 0), kOutsideColor);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,14 @@ namespace {
 constexpr const char* kName = "tessmo-tile";
 
 void MakeTile(const tessmo::TileOptions& options) {
-  tessmo::Picture picture = tessmo::LoadPicture(options.input);
-  tessmo::BitmapSurface source(picture.Bitmap());
-  // Laid out for the sweep's column writes and the writer's row reads.
+  // Both pictures in strips: the sweep reads and writes them column by column,
+  // the writer reads rows. The loaded image goes before the tile is made.
+  std::optional<tessmo::StripSurface> loaded;
+  {
+    tessmo::Picture picture = tessmo::LoadPicture(options.input);
+    loaded.emplace(tessmo::BitmapSurface(picture.Bitmap()));
+  }
+  const tessmo::StripSurface& source = *loaded;
   tessmo::StripSurface tile(source.Width(), source.Height());
 
   std::unique_ptr<tessmo::ProgressBar> bar;
