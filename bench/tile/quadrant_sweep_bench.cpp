@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <type_traits>
 
 #include "tile/memory_surface.h"
 #include "tile/quadrant_sweep.h"
@@ -37,14 +38,23 @@ void Literal(const PixelSurface& source, PixelSurface& result, std::int32_t coef
   QuadrantSweepLiteral(source, result, coefficient, hooks);
 }
 
-// Arguments: the picture's side, and the threads (0: every core). The result
-// is laid out as tessmo-tile lays it out, unless `Result` says otherwise.
-template <typename Result = StripSurface>
+template <typename Layout>
+Layout InLayout(MemorySurface picture) {
+  if constexpr (std::is_same_v<Layout, MemorySurface>) {
+    return picture;
+  } else {
+    return Layout(picture);
+  }
+}
+
+// Arguments: the picture's side, and the threads (0: every core). Source and
+// result are laid out as tessmo-tile lays them out, unless `Layout` says otherwise.
+template <typename Layout = StripSurface>
 void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*picture)(std::int16_t)) {
   const auto size = static_cast<std::int16_t>(state.range(0));
   const int threads = state.range(1) == 0 ? DefaultThreadCount() : static_cast<int>(state.range(1));
-  const MemorySurface source = picture(size);
-  Result result(size, size);
+  const Layout source = InLayout<Layout>(picture(size));
+  Layout result(size, size);
   // Hooks as the window sets them, doing nothing, so their calls are counted too.
   std::int32_t last_progress = 0;
   SweepHooks hooks;
@@ -66,8 +76,8 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
 void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
 void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey); }
 void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, Literal, Noise); }
-// Column writes into a row-major picture whose rows are a power of two apart.
-void BM_QuadrantSweepRowMajorResult(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
+// Column reads and writes of row-major pictures whose rows are a power of two apart.
+void BM_QuadrantSweepRowMajor(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
 
 // Wall clock: with several threads the calling thread's own time says little.
 BENCHMARK(BM_QuadrantSweep)
@@ -80,7 +90,7 @@ BENCHMARK(BM_QuadrantSweepGrey)
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_QuadrantSweepRowMajorResult)
+BENCHMARK(BM_QuadrantSweepRowMajor)
     ->ArgsProduct({{4096}, {1, 0}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
