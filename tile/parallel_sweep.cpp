@@ -113,16 +113,19 @@ class BlockComputer {
   }
 
  private:
+  // One run of rows at a time, so that each run steps through memory at one
+  // stride, which the processor's prefetcher follows.
   void ReadChunk(const Block& block, int r0, int rows) {
-    const int partner_x = PartnerOf(block.first_x, block.pass.right, half_w_);
+    const int first_y = block.first_y + r0;
+    ReadPieces(block.first_x, first_y, rows, block.columns, p0_);
+    ReadPieces(PartnerOf(block.first_x, block.pass.right, half_w_), first_y, rows, block.columns, px_);
+    ReadPieces(block.first_x, PartnerOf(first_y, block.pass.bottom, half_h_), rows, block.columns, py_);
+  }
+
+  void ReadPieces(int x0, int y0, int rows, int columns, std::vector<TColor>& into) {
     for (int r = 0; r < rows; ++r) {
-      const int y = block.first_y + r0 + r;
-      source_.ReadRow(block.first_x, y, block.columns, piece_.data());
-      Scatter(block.columns, r, p0_);
-      source_.ReadRow(partner_x, y, block.columns, piece_.data());
-      Scatter(block.columns, r, px_);
-      source_.ReadRow(block.first_x, PartnerOf(y, block.pass.bottom, half_h_), block.columns, piece_.data());
-      Scatter(block.columns, r, py_);
+      source_.ReadRow(x0, y0 + r, columns, piece_.data());
+      Scatter(columns, r, into);
     }
   }
 

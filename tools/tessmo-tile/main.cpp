@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,9 @@ namespace {
 constexpr const char* kName = "tessmo-tile";
 
 void MakeTile(const tessmo::TileOptions& options) {
-  // Both pictures in strips: the sweep reads and writes them column by column,
-  // the writer reads rows. The loaded image goes before the tile is made.
-  std::optional<tessmo::StripSurface> loaded;
-  {
-    tessmo::Picture picture = tessmo::LoadPicture(options.input);
-    loaded.emplace(tessmo::BitmapSurface(picture.Bitmap()));
-  }
-  const tessmo::StripSurface& source = *loaded;
+  tessmo::Picture picture = tessmo::LoadPicture(options.input);
+  const tessmo::BitmapSurface source(picture.Bitmap());
+  // In strips: the sweep writes it column by column, the writer reads rows.
   tessmo::StripSurface tile(source.Width(), source.Height());
 
   std::unique_ptr<tessmo::ProgressBar> bar;
