@@ -73,11 +73,13 @@ struct Slot {
 // three source pixels of every output pixel, column by column.
 class BlockComputer {
  public:
-  BlockComputer(const PixelSurface& source, const SweepTables& tables, std::size_t stride, int block_columns)
+  // The halves come from the calling thread: a worker only reads pixels.
+  BlockComputer(const PixelSurface& source, std::int16_t half_w, std::int16_t half_h, const SweepTables& tables,
+                std::size_t stride, int block_columns)
       : source_(source),
         blender_(tables),
-        half_w_(static_cast<std::int16_t>(source.Width() / 2)),
-        half_h_(static_cast<std::int16_t>(source.Height() / 2)),
+        half_w_(half_w),
+        half_h_(half_h),
         stride_(stride),
         piece_(static_cast<std::size_t>(block_columns)),
         p0_(static_cast<std::size_t>(block_columns) * kChunkRows),
@@ -180,7 +182,9 @@ class BlockComputer {
 class Pipeline {
  public:
   Pipeline(const PixelSurface& source, const SweepTables& tables, int threads)
-      : block_columns_(BlockColumns(source.Width(), threads)),
+      : half_w_(static_cast<std::int16_t>(source.Width() / 2)),
+        half_h_(static_cast<std::int16_t>(source.Height() / 2)),
+        block_columns_(BlockColumns(source.Width(), threads)),
         blocks_(BlocksOf(source.Width(), source.Height(), block_columns_)),
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks_.size());
@@ -236,7 +240,7 @@ class Pipeline {
     std::exception_ptr setup_fault;
     std::optional<BlockComputer> computer;
     try {
-      computer.emplace(source, tables, stride_, block_columns_);
+      computer.emplace(source, half_w_, half_h_, tables, stride_, block_columns_);
     } catch (...) {
       setup_fault = std::current_exception();
     }
@@ -268,6 +272,8 @@ class Pipeline {
     }
   }
 
+  std::int16_t half_w_;
+  std::int16_t half_h_;
   int block_columns_;
   std::vector<Block> blocks_;
   std::size_t stride_;
