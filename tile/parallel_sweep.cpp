@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -192,7 +193,14 @@ class Pipeline {
     for (Slot& slot : slots_) slot.pixels.resize(static_cast<std::size_t>(block_columns_) * stride_);
     last_needed_ = blocks_.size();
     threads_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, &source, &tables] { Work(source, tables); });
+    for (std::size_t i = 0; i < workers; ++i) {
+      try {
+        threads_.emplace_back([this, &source, &tables] { Work(source, tables); });
+      } catch (const std::system_error&) {
+        break;  // the system has no more threads to give: fewer workers
+      }
+    }
+    if (threads_.empty()) inline_computer_.emplace(source, half_w_, half_h_, tables, stride_, block_columns_);
   }
 
   ~Pipeline() {
@@ -214,6 +222,10 @@ class Pipeline {
   // Block `index`, once a worker has computed it.
   const Slot& Await(std::size_t index) {
     Slot& slot = slots_[index % slots_.size()];
+    if (inline_computer_) {
+      inline_computer_->Compute(blocks_[index], slot);
+      return slot;
+    }
     std::unique_lock lock(mutex_);
     block_done_.wait(lock, [&] { return slot.ready && slot.block == index; });
     return slot;
@@ -279,6 +291,7 @@ class Pipeline {
   std::size_t stride_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
+  std::optional<BlockComputer> inline_computer_;  // without workers, the calling thread's own
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable block_done_;
