@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -62,7 +63,7 @@ std::vector<Block> BlocksOf(std::int16_t width, std::int16_t height, int block_c
 // A computed block: its pixels column by column, `stride` apart, and where its
 // first fault lies (column and row within the block) with what was raised.
 struct Slot {
-  std::vector<TColor> pixels;
+  std::unique_ptr<TColor[]> pixels;  // left unset: its pages are first touched by the workers
   int fault_column = kNoFault;
   int fault_row = 0;
   std::exception_ptr fault;
@@ -149,7 +150,7 @@ class BlockComputer {
         const int x = block.first_x + c;
         r = r0;
         blender_.BeginColumn(x, block.pass, block.first_y + r0, block.first_y + r0 + rows - 1);
-        TColor* out = slot.pixels.data() + static_cast<std::size_t>(c) * stride_;
+        TColor* out = slot.pixels.get() + static_cast<std::size_t>(c) * stride_;
         for (r = r0; r < r0 + rows; ++r) {
           const int y = block.first_y + r;
           TColor p0, px, py;
@@ -190,7 +191,7 @@ class Pipeline {
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks_.size());
     slots_.resize(std::min(blocks_.size(), workers * kSlotsPerWorker));
-    for (Slot& slot : slots_) slot.pixels.resize(static_cast<std::size_t>(block_columns_) * stride_);
+    for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
     last_needed_ = blocks_.size();
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
@@ -320,7 +321,7 @@ void ParallelSweep(const PixelSurface& source, PixelSurface& result, const Sweep
       const int rows = faults ? slot->fault_row : block.rows;
       if (rows > 0) {
         result.WriteColumn(block.first_x + c, block.first_y, rows,
-                           slot->pixels.data() + static_cast<std::size_t>(c) * pipeline.Stride());
+                           slot->pixels.get() + static_cast<std::size_t>(c) * pipeline.Stride());
       }
       if (faults) std::rethrow_exception(slot->fault);
       if (hooks.repaint) hooks.repaint();
