@@ -21,6 +21,14 @@ void ImageCanvas::SetPixel(int x, int y, TColor color) {
   MarkChanged(QRect(x, y, 1, 1));
 }
 
+void ImageCanvas::ReadRow(int x0, int y, int count, TColor* out) const { Surface().ReadRow(x0, y, count, out); }
+
+// The sweep hands over a column at a time: one changed area for all of it.
+void ImageCanvas::WriteColumn(int x, int y0, int count, const TColor* colors) {
+  Surface().WriteColumn(x, y0, count, colors);
+  if (count > 0) MarkChanged(QRect(x, y0, 1, count));
+}
+
 void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source) {
   // The target's bitmap comes first, as it would for any copy onto a canvas:
   // a copy from a picture that is not a bitmap still leaves a white target.

@@ -27,6 +27,8 @@ class ImageCanvas final : public PixelSurface {
   std::int16_t Height() const override;
   TColor Pixel(int x, int y) const override;
   void SetPixel(int x, int y, TColor color) override;
+  void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void WriteColumn(int x, int y0, int count, const TColor* colors) override;
 
   // `source` of `from` into `target` of this canvas; right and bottom exclusive.
   void CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source);
