@@ -1,12 +1,9 @@
 #pragma once
 
-#include <algorithm>
-#include <thread>
-
 namespace tessmo {
 
-// The machine's cores, at least one.
-inline int DefaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// The cores this process may run on (taskset narrows them), at least one.
+int DefaultThreadCount();
 
 struct SweepOptions {
   // Threads that compute pixels; 1 computes them on the calling thread alone.

@@ -1,5 +1,7 @@
 // The sweep on several threads against the literal sweep on one: the same
 // writes, hook calls and faults, made on the calling thread and in order.
+#include <sched.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -244,8 +246,21 @@ TEST(ParallelSweepInPlace, SameAsTheLiteralSweep) {
   EXPECT_EQ(parallel.Pixels(), literal.Pixels());
 }
 
-TEST(SweepOptions, DefaultsToEveryCore) {
-  EXPECT_EQ(SweepOptions{}.threads, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+// A process held to fewer cores (taskset) starts no more threads than it may run.
+TEST(SweepOptions, DefaultsToTheCoresTheProcessMayRunOn) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(SweepOptions{}.threads, CPU_COUNT(&original));
+
+  int first = 0;
+  while (!CPU_ISSET(first, &original)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int narrowed = SweepOptions{}.threads;
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+  EXPECT_EQ(narrowed, 1);
 }
 
 }  // namespace
