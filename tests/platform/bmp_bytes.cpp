@@ -8,35 +8,35 @@ constexpr std::uint32_t kCoreInfoSize = 12;
 constexpr std::uint32_t kInfoSize = 40;
 }  // namespace
 
-FileBytes BuildBmp(const BmpSpec& spec) {
-  const bool core = spec.infoSize == kCoreInfoSize;
-  const std::uint32_t masksAfter = spec.infoSize == kInfoSize ? 4 * static_cast<std::uint32_t>(spec.masks.size()) : 0;
-  const std::uint32_t paletteBytes = static_cast<std::uint32_t>(spec.palette.size()) * (core ? 3 : 4);
-  const std::uint32_t offset = kFileHeaderSize + spec.infoSize + masksAfter + paletteBytes;
+FileBytes BuildBmp(const BmpLayout& layout) {
+  const bool core = layout.infoSize == kCoreInfoSize;
+  const std::uint32_t masksAfter = layout.infoSize == kInfoSize ? 4 * static_cast<std::uint32_t>(layout.masks.size()) : 0;
+  const std::uint32_t paletteBytes = static_cast<std::uint32_t>(layout.palette.size()) * (core ? 3 : 4);
+  const std::uint32_t offset = kFileHeaderSize + layout.infoSize + masksAfter + paletteBytes;
   FileBytes f;
-  f.PutText("BM").Put32(offset + static_cast<std::uint32_t>(spec.pixels.size())).Put16(0).Put16(0).Put32(offset);
-  f.Put32(spec.infoSize);
+  f.PutText("BM").Put32(offset + static_cast<std::uint32_t>(layout.pixels.size())).Put16(0).Put16(0).Put32(offset);
+  f.Put32(layout.infoSize);
   if (core) {
-    f.Put16(static_cast<std::uint16_t>(spec.width)).Put16(static_cast<std::uint16_t>(spec.height));
-    f.Put16(spec.planes).Put16(spec.bitCount);
+    f.Put16(static_cast<std::uint16_t>(layout.width)).Put16(static_cast<std::uint16_t>(layout.height));
+    f.Put16(layout.planes).Put16(layout.bitCount);
   } else {
-    f.Put32(static_cast<std::uint32_t>(spec.width)).Put32(static_cast<std::uint32_t>(spec.height));
-    f.Put16(spec.planes).Put16(spec.bitCount).Put32(spec.compression);
-    f.Put32(static_cast<std::uint32_t>(spec.pixels.size())).Put32(2835).Put32(2835);
-    f.Put32(spec.colorsUsed).Put32(0);
-    if (spec.infoSize == kInfoSize) {
-      for (std::uint32_t mask : spec.masks) f.Put32(mask);
+    f.Put32(static_cast<std::uint32_t>(layout.width)).Put32(static_cast<std::uint32_t>(layout.height));
+    f.Put16(layout.planes).Put16(layout.bitCount).Put32(layout.compression);
+    f.Put32(static_cast<std::uint32_t>(layout.pixels.size())).Put32(2835).Put32(2835);
+    f.Put32(layout.colorsUsed).Put32(0);
+    if (layout.infoSize == kInfoSize) {
+      for (std::uint32_t mask : layout.masks) f.Put32(mask);
     } else {
       // Larger headers hold four masks, then colour-space fields left zero.
-      for (std::size_t i = 0; i < 4; ++i) f.Put32(i < spec.masks.size() ? spec.masks[i] : 0);
-      f.PutZeros(spec.infoSize - kInfoSize - 16);
+      for (std::size_t i = 0; i < 4; ++i) f.Put32(i < layout.masks.size() ? layout.masks[i] : 0);
+      f.PutZeros(layout.infoSize - kInfoSize - 16);
     }
   }
-  for (std::uint32_t rgb : spec.palette) {
+  for (std::uint32_t rgb : layout.palette) {
     f.Put8(rgb & 0xFF).Put8((rgb >> 8) & 0xFF).Put8((rgb >> 16) & 0xFF);
     if (!core) f.Put8(0);
   }
-  f.PutText(spec.pixels);
+  f.PutText(layout.pixels);
   return f;
 }
 

@@ -10,7 +10,7 @@ namespace tessmo::test {
 
 // A BMP file described field by field; BuildBmp lays it out in file order with
 // the pixel offset and sizes filled in.
-struct BmpSpec {
+struct BmpLayout {
   std::uint32_t infoSize = 40;
   std::int32_t width = 2;
   std::int32_t height = 2;
@@ -33,7 +33,7 @@ inline constexpr std::size_t kBmpBitCountAt = 28;
 inline constexpr std::size_t kBmpCompressionAt = 30;
 inline constexpr std::size_t kBmpColorsUsedAt = 46;
 
-FileBytes BuildBmp(const BmpSpec& spec);
+FileBytes BuildBmp(const BmpLayout& layout);
 
 // Rows of 24-bit pixels of one colour, padded to four bytes.
 std::string Rows24(int width, int height, std::uint32_t rgb);

@@ -30,7 +30,7 @@
 namespace tessmo {
 namespace {
 
-using test::BmpSpec;
+using test::BmpLayout;
 using test::BuildBmp;
 using test::FileBytes;
 using test::ScratchDir;
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(TooLarge, PictureSides, testing::Values(
 
 struct PixelCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   std::vector<QRgb> pixels;  // row by row from the top; empty: refused. Pixels a
                              // run-length stream skips are the first palette colour.
 };
@@ -176,7 +176,7 @@ constexpr QRgb kC0 = 0xFF102030;
 constexpr QRgb kC1 = 0xFF405060;
 constexpr QRgb kC2 = 0xFF708090;
 
-BmpSpec Paletted(std::uint16_t bits, std::int32_t width, std::vector<std::uint32_t> palette, std::string pixels,
+BmpLayout Paletted(std::uint16_t bits, std::int32_t width, std::vector<std::uint32_t> palette, std::string pixels,
                  std::uint32_t colorsUsed = 0, std::uint32_t infoSize = 40) {
   if (colorsUsed == 0 && infoSize != 12) colorsUsed = static_cast<std::uint32_t>(palette.size());
   return {.infoSize = infoSize, .width = width, .height = 1, .bitCount = bits, .colorsUsed = colorsUsed,
@@ -184,24 +184,24 @@ BmpSpec Paletted(std::uint16_t bits, std::int32_t width, std::vector<std::uint32
 }
 
 // 4 x 2 pictures; the stream's first row is the bottom one.
-BmpSpec Rle8(std::string stream) {
+BmpLayout Rle8(std::string stream) {
   return {.width = 4, .height = 2, .bitCount = 8, .compression = 1, .colorsUsed = 2, .palette = kTwoColours,
           .pixels = std::move(stream)};
 }
 
-BmpSpec Rle4(std::string stream) {
+BmpLayout Rle4(std::string stream) {
   return {.width = 4, .height = 2, .bitCount = 4, .compression = 2, .colorsUsed = 3, .palette = kThreeColours,
           .pixels = std::move(stream)};
 }
 
 // 2 x 1 pictures of 16-bit pixels; no masks means the 5-5-5 default.
-BmpSpec Fields16(std::vector<std::uint32_t> masks, std::uint16_t first, std::uint16_t second, std::uint32_t infoSize = 40) {
+BmpLayout Fields16(std::vector<std::uint32_t> masks, std::uint16_t first, std::uint16_t second, std::uint32_t infoSize = 40) {
   const std::uint32_t compression = masks.empty() ? 0 : 3;
   return {.infoSize = infoSize, .width = 2, .height = 1, .bitCount = 16, .compression = compression, .masks = std::move(masks),
           .pixels = Bytes({first & 0xFF, first >> 8, second & 0xFF, second >> 8})};
 }
 
-BmpSpec Fields32(std::vector<std::uint32_t> masks, std::uint32_t pixel) {
+BmpLayout Fields32(std::vector<std::uint32_t> masks, std::uint32_t pixel) {
   return {.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = std::move(masks),
           .pixels = Bytes({static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                            static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>(pixel >> 24)})};
@@ -211,7 +211,7 @@ using PixelData = testing::TestWithParam<PixelCase>;
 
 TEST_P(PixelData, DecodesOrIsRefusedAsInvalidBitmap) {
   const PixelCase& c = GetParam();
-  const FileBytes file = BuildBmp(c.spec);
+  const FileBytes file = BuildBmp(c.layout);
   if (c.pixels.empty()) {
     EXPECT_EQ(RefusalOf(file), kInvalidBitmap);
     return;
