@@ -13,8 +13,8 @@
 #include <QtGlobal>
 
 #include "fuzz/heap_pattern.h"
-#include "platform/graphic_error.h"
-#include "platform/picture_loader.h"
+#include "picture/graphic_error.h"
+#include "picture/picture_loader.h"
 #include "tile/exception.h"
 
 namespace {

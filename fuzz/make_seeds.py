@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' own seeds: icons, placeable metafiles, writer inputs
-and extended values. The bitmaps come from ../shared/corpus instead.
+and extended values. The bitmaps come from tests/data instead.
 
 usage: make_seeds.py OUTDIR   (makes OUTDIR/ico, wmf, write and store)
 """

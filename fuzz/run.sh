@@ -2,19 +2,19 @@
 # usage: fuzz/run.sh BUILD_DIR WORK_DIR SECONDS [TARGET...]
 # Runs each target (all five by default) as one process for SECONDS, in
 # parallel, its corpus in WORK_DIR/corpus/TARGET, findings in WORK_DIR/findings,
-# its log in WORK_DIR/TARGET.log. Seeds come from ../shared/corpus, make_seeds.py
+# its log in WORK_DIR/TARGET.log. Seeds come from tests/data, make_seeds.py
 # and fuzz/seeds (inputs that once found a fault).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 work=$2 seconds=$3
 shift 3
 [ $# -gt 0 ] || set -- fuzz_load_bmp fuzz_load_ico fuzz_load_wmf fuzz_write_bmp fuzz_store_rule
-shared=$here/../../shared/corpus
+corpus=$here/../tests/data
 python3 "$here/make_seeds.py" "$work/seeds"
 mkdir -p "$work/findings"
 for target in "$@"; do
   case $target in
-    fuzz_load_bmp) seeds="$shared/bmpsuite/g $shared/bmpsuite/q $shared/bmpsuite/b $shared/pictures" ;;
+    fuzz_load_bmp) seeds="$corpus/bmpsuite/g $corpus/bmpsuite/q $corpus/bmpsuite/b $corpus/pictures" ;;
     fuzz_load_ico) seeds="$work/seeds/ico $here/seeds/ico" ;;
     fuzz_load_wmf) seeds="$work/seeds/wmf" ;;
     fuzz_write_bmp) seeds="$work/seeds/write" ;;

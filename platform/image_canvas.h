@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QRect>
 
-#include "platform/bitmap_surface.h"
-#include "platform/copy_rect.h"
+#include "picture/bitmap_surface.h"
+#include "picture/copy_rect.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QRegion>
 
-#include "platform/graphic_error.h"
-#include "platform/picture_loader.h"
+#include "picture/graphic_error.h"
+#include "picture/picture_loader.h"
 
 namespace tessmo {
 

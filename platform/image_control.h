@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "platform/image_canvas.h"
-#include "platform/picture.h"
+#include "picture/picture.h"
 
 namespace tessmo {
 

@@ -7,7 +7,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth xclip xdotool imagemagick python3 python3-pil
+  qt6-image-formats-plugins
+  xvfb xauth xclip xdotool x11-utils openbox imagemagick python3 python3-pil
+  dpkg-dev lintian appstream desktop-file-utils
 )
 
 missing=()

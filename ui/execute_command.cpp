@@ -3,11 +3,11 @@
 #include <QPushButton>
 
 #include "platform/clipboard.h"
-#include "platform/copy_rect.h"
-#include "platform/graphic_error.h"
+#include "picture/copy_rect.h"
+#include "picture/graphic_error.h"
 #include "platform/image_control.h"
-#include "platform/needle_gauge.h"
-#include "platform/spin_edit.h"
+#include "controls/needle_gauge.h"
+#include "controls/spin_edit.h"
 #include "tile/quadrant_sweep.h"
 #include "ui/main_window.h"
 #include "ui/preview_fill.h"

@@ -11,9 +11,9 @@
 #include "platform/fonts.h"
 #include "platform/handler_dispatch.h"
 #include "platform/image_control.h"
-#include "platform/needle_gauge.h"
+#include "controls/needle_gauge.h"
 #include "platform/outer_frame.h"
-#include "platform/spin_edit.h"
+#include "controls/spin_edit.h"
 
 using tessmo::ConnectHandler;
 using tessmo::FileDialog;

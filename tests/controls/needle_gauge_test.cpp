@@ -1,4 +1,4 @@
-#include "platform/needle_gauge.h"
+#include "controls/needle_gauge.h"
 #include "tests/controls/case_name.h"
 
 #include <QApplication>

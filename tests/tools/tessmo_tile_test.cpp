@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "bmpfile/bmp_writer.h"
-#include "platform/bitmap_surface.h"
-#include "platform/picture_loader.h"
+#include "picture/bitmap_surface.h"
+#include "picture/picture_loader.h"
 #include "tile/memory_surface.h"
 #include "tile/quadrant_sweep.h"
 

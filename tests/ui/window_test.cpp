@@ -29,11 +29,11 @@
 #include "fixtures.h"
 #include "modal_answerer.h"
 #include "platform/application.h"
-#include "platform/bitmap_surface.h"
+#include "picture/bitmap_surface.h"
 #include "platform/image_control.h"
-#include "platform/needle_gauge.h"
-#include "platform/picture_loader.h"
-#include "platform/spin_edit.h"
+#include "controls/needle_gauge.h"
+#include "picture/picture_loader.h"
+#include "controls/spin_edit.h"
 #include "ui/main_window.h"
 
 using tessmo::ImageControl;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "platform/bitmap_surface.h"
-#include "platform/graphic_error.h"
-#include "platform/picture_loader.h"
+#include "picture/bitmap_surface.h"
+#include "picture/graphic_error.h"
+#include "picture/picture_loader.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
 #include "tools/tessmo-tile/command_line.h"

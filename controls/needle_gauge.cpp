@@ -1,0 +1,70 @@
+#include "controls/needle_gauge.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace tessmo {
+namespace {
+
+constexpr std::int32_t kMinProgress = 0;
+constexpr std::int32_t kMaxProgress = 100;
+constexpr QSize kDefaultSize{73, 25};
+// Room left between the dial and the edge of the control.
+constexpr qreal kMargin = 2.5;
+// The needle in units of the dial's radius (100), pointing straight up from
+// the pivot, so one rotation places it for any value.
+constexpr qreal kNeedleUnits = 100.0;
+const QPolygon kNeedle{{QPoint(7, 8), QPoint(-7, 8), QPoint(0, -94)}};
+const QString kTextFamily = QStringLiteral("ＭＳ 明朝");
+constexpr int kTextPixelSize = 13;
+
+}  // namespace
+
+NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+std::int32_t NeedleGauge::Progress() const { return progress_; }
+
+void NeedleGauge::SetProgress(std::int32_t value) {
+  if (value == progress_ || value < kMinProgress || value > kMaxProgress) return;
+  progress_ = value;
+  // The sweep never returns to the event loop, so update() would show nothing.
+  repaint();
+}
+
+QSize NeedleGauge::sizeHint() const { return kDefaultSize; }
+
+void NeedleGauge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(rect(), palette().button());
+
+  // The dial is the upper half of an ellipse filling the control, so its
+  // pivot sits at the middle of the bottom edge.
+  const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
+  const qreal radius_x = width() / 2.0 - kMargin;
+  const qreal radius_y = height() - 3 * kMargin;
+  painter.setPen(palette().color(QPalette::Shadow));
+  painter.setBrush(palette().dark());
+  painter.drawPie(QRectF(pivot.x() - radius_x, pivot.y() - radius_y, 2 * radius_x, 2 * radius_y),
+                  0, 180 * 16);
+
+  painter.save();
+  painter.translate(pivot);
+  painter.scale(radius_x / kNeedleUnits, radius_y / kNeedleUnits);
+  painter.rotate(-90.0 + 180.0 * (progress_ - kMinProgress) / (kMaxProgress - kMinProgress));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(palette().windowText());
+  painter.drawConvexPolygon(kNeedle);
+  painter.restore();
+
+  QFont text_font = font();
+  text_font.setFamily(kTextFamily);
+  text_font.setPixelSize(kTextPixelSize);
+  painter.setFont(text_font);
+  painter.setPen(Qt::white);
+  painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(progress_));
+}
+
+}  // namespace tessmo

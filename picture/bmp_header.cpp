@@ -1,0 +1,177 @@
+#include "picture/bmp_header.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "picture/graphic_error.h"
+#include "picture/little_endian.h"
+
+namespace tessmo {
+
+namespace {
+
+// Fields of the file header and of the info headers, as offsets from the file start.
+constexpr std::uint64_t kPixelOffsetAt = 10;
+constexpr std::uint64_t kCoreWidthAt = 18;
+constexpr std::uint64_t kCoreHeightAt = 20;
+constexpr std::uint64_t kCorePlanesAt = 22;
+constexpr std::uint64_t kCoreBitCountAt = 24;
+constexpr std::uint64_t kWidthAt = 18;
+constexpr std::uint64_t kHeightAt = 22;
+constexpr std::uint64_t kPlanesAt = 26;
+constexpr std::uint64_t kBitCountAt = 28;
+constexpr std::uint64_t kCompressionAt = 30;
+constexpr std::uint64_t kColorsUsedAt = 46;
+constexpr std::uint64_t kAlphaMaskAt = bmp::kMasksAt + 12;
+
+constexpr int kCorePaletteEntrySize = 3;  // blue, green, red
+constexpr int kPaletteEntrySize = 4;      // blue, green, red, unused
+constexpr std::uint32_t kMaskSize = 4;
+constexpr int kWidestChannel = 8;
+
+// The compression field's codes.
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kBiRle4 = 2;
+constexpr std::uint32_t kBiBitFields = 3;
+
+// The 16-bit default is 5-5-5; 32 bits default to 8-8-8 with the top byte unused.
+constexpr std::uint32_t kDefault16Masks[3] = {0x7C00, 0x03E0, 0x001F};
+constexpr std::uint32_t kDefault32Masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+void Require(bool condition) {
+  if (!condition) RaiseInvalidBitmap();
+}
+
+bool KnownInfoSize(std::uint32_t size) {
+  return size == bmp::kCoreInfoSize || size == bmp::kInfoSize || size == bmp::kV4InfoSize ||
+         size == bmp::kV5InfoSize;
+}
+
+bool AllowedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+
+BmpCompression CompressionOf(std::uint32_t code, int bitCount) {
+  switch (code) {
+    case kBiRgb: return BmpCompression::None;
+    case kBiRle8: Require(bitCount == 8); return BmpCompression::Rle8;
+    case kBiRle4: Require(bitCount == 4); return BmpCompression::Rle4;
+    case kBiBitFields: Require(bitCount == 16 || bitCount == 32); return BmpCompression::BitFields;
+    default: RaiseInvalidBitmap();  // JPEG, PNG, alpha bit fields, unknown
+  }
+}
+
+bool Contiguous(std::uint32_t mask) {
+  const std::uint32_t low = mask >> std::countr_zero(mask);
+  return (low & (low + 1)) == 0;
+}
+
+// Every colour channel needs bits of its own; alpha may be absent. Qt's
+// decoder turns channels wider than 8 bits into black, so those are refused
+// rather than shown wrong.
+void CheckMasks(const std::uint32_t (&masks)[4], int bitCount) {
+  const std::uint64_t pixelBits = (std::uint64_t{1} << bitCount) - 1;
+  std::uint32_t seen = 0;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t mask = masks[i];
+    if (mask == 0) {
+      Require(i == 3);
+      continue;
+    }
+    Require(Contiguous(mask) && (mask & ~pixelBits) == 0 && (mask & seen) == 0 &&
+            std::popcount(mask) <= kWidestChannel);
+    seen |= mask;
+  }
+}
+
+void ReadMasks(BmpHeader& header, const QByteArray& prefix, std::uint64_t fileSize) {
+  if (header.compression == BmpCompression::BitFields) {
+    const std::uint64_t masksEnd = bmp::kMasksAt + bmp::kMaskCount * kMaskSize;
+    Require(fileSize >= masksEnd && static_cast<std::uint64_t>(prefix.size()) >= masksEnd);
+    for (std::uint64_t i = 0; i < bmp::kMaskCount; ++i) header.masks[i] = Read32(prefix, bmp::kMasksAt + i * kMaskSize);
+    if (header.infoSize >= bmp::kV4InfoSize) header.masks[3] = Read32(prefix, kAlphaMaskAt);
+    CheckMasks(header.masks, header.bitCount);
+    return;
+  }
+  if (header.bitCount == 16) std::copy(std::begin(kDefault16Masks), std::end(kDefault16Masks), header.masks);
+  if (header.bitCount == 32) std::copy(std::begin(kDefault32Masks), std::end(kDefault32Masks), header.masks);
+}
+
+void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
+  long long width = 0;
+  long long height = 0;
+  int planes = 0;
+  if (header.infoSize == bmp::kCoreInfoSize) {
+    width = Read16(prefix, kCoreWidthAt);
+    height = Read16(prefix, kCoreHeightAt);
+    planes = Read16(prefix, kCorePlanesAt);
+    header.bitCount = Read16(prefix, kCoreBitCountAt);
+  } else {
+    width = ReadSigned32(prefix, kWidthAt);
+    height = ReadSigned32(prefix, kHeightAt);
+    planes = Read16(prefix, kPlanesAt);
+    header.bitCount = Read16(prefix, kBitCountAt);
+  }
+  Require(width > 0 && height != 0 && planes == 1 && AllowedBitCount(header.bitCount));
+  header.topDown = height < 0;
+  height = std::llabs(height);
+  CheckPictureSides(width, height);
+  CheckDecodablePixels(width, height);
+  header.width = static_cast<int>(width);
+  header.height = static_cast<int>(height);
+}
+
+// The palette sits between the headers (and masks) and the pixels. A 40-byte
+// header states its length, or means the full 2^bits.
+void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t fileSize) {
+  header.paletteOffset = bmp::kFileHeaderSize + header.infoSize;
+  if (header.compression == BmpCompression::BitFields && header.infoSize == bmp::kInfoSize) {
+    header.paletteOffset += bmp::kMaskCount * kMaskSize;
+  }
+  Require(header.pixelOffset >= header.paletteOffset && header.pixelOffset <= fileSize);
+  if (!header.Paletted()) return;
+  const bool core = header.infoSize == bmp::kCoreInfoSize;
+  header.paletteEntrySize = core ? kCorePaletteEntrySize : kPaletteEntrySize;
+  const std::uint64_t room = (header.pixelOffset - header.paletteOffset) / header.paletteEntrySize;
+  const std::uint64_t full = std::uint64_t{1} << header.bitCount;
+  // A 12-byte header has no length field: Qt reads all 2^bits entries, and
+  // from a shorter palette it would take pixel bytes for colours.
+  const std::uint64_t stated = core ? full : Read32(prefix, kColorsUsedAt);
+  header.paletteEntries = stated == 0 ? full : stated;
+  Require(header.paletteEntries >= 1 && header.paletteEntries <= room);
+}
+
+}  // namespace
+
+BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t fileSize) {
+  const auto have = static_cast<std::uint64_t>(prefix.size());
+  Require(have >= bmp::kFileHeaderSize + 4 && prefix[0] == 'B' && prefix[1] == 'M');
+  BmpHeader header;
+  header.infoSize = Read32(prefix, bmp::kInfoSizeAt);
+  Require(KnownInfoSize(header.infoSize) && have >= bmp::kFileHeaderSize + header.infoSize);
+  header.pixelOffset = Read32(prefix, kPixelOffsetAt);
+  ReadDimensions(header, prefix);
+  const bool core = header.infoSize == bmp::kCoreInfoSize;
+  header.compression = core ? BmpCompression::None : CompressionOf(Read32(prefix, kCompressionAt), header.bitCount);
+  // Run-length rows can only be stored bottom-up.
+  Require(!(header.topDown && header.Rle()));
+  ReadMasks(header, prefix, fileSize);
+  ReadPalette(header, prefix, fileSize);
+  header.rowBytes = (static_cast<std::uint64_t>(header.width) * header.bitCount + 31) / 32 * 4;
+  return header;
+}
+
+std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t fileSize) {
+  if (!header.Rle()) {
+    const std::uint64_t end = header.pixelOffset + header.rowBytes * static_cast<std::uint64_t>(header.height);
+    Require(end <= fileSize);
+    return end;
+  }
+  // No valid stream is longer than a one-pixel run per pixel plus an end of
+  // line per row and the end mark; reading further would only read garbage.
+  constexpr std::uint64_t kRunBytes = 2;
+  const std::uint64_t longest = kRunBytes * (static_cast<std::uint64_t>(header.width) + 1) * header.height + kRunBytes;
+  return std::min(fileSize, header.pixelOffset + longest);
+}
+
+}  // namespace tessmo

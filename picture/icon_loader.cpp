@@ -1,0 +1,108 @@
+#include "picture/icon_loader.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "picture/graphic_error.h"
+#include "picture/little_endian.h"
+#include "picture/qt_image_decode.h"
+
+namespace tessmo {
+
+namespace {
+
+// The icon directory, then one 16-byte entry per image.
+constexpr std::uint64_t kDirectorySize = 6;
+constexpr std::uint64_t kReservedAt = 0;
+constexpr std::uint64_t kTypeAt = 2;
+constexpr std::uint64_t kCountAt = 4;
+constexpr std::uint16_t kIconType = 1;
+constexpr std::uint64_t kEntrySize = 16;
+constexpr std::uint64_t kEntryWidthAt = 0;
+constexpr std::uint64_t kEntryHeightAt = 1;
+constexpr std::uint64_t kEntryBytesAt = 8;
+constexpr std::uint64_t kEntryOffsetAt = 12;
+// A side stored as 0 means 256.
+constexpr int kZeroSide = 256;
+// Each image is a device-independent bitmap with a 40-byte header, or a PNG.
+constexpr std::uint32_t kDibHeaderSize = 40;
+constexpr std::uint32_t kPngSignature = 0x474E5089;  // "\x89PNG" read little-endian
+constexpr std::uint64_t kLeadSize = 4;
+// The fields of that header the decoder sizes its reads by.
+constexpr std::uint64_t kDibWidthAt = 4;
+constexpr std::uint64_t kDibHeightAt = 8;
+constexpr std::uint64_t kDibBitCountAt = 14;
+constexpr std::uint64_t kDibCompressionAt = 16;
+constexpr std::uint64_t kDibColoursUsedAt = 32;
+constexpr std::uint32_t kUncompressed = 0;
+constexpr std::uint64_t kPaletteEntrySize = 4;
+constexpr int kLargestPalettedBits = 8;
+constexpr std::uint64_t kRowAlignmentBits = 32;
+constexpr std::uint64_t kRowAlignmentBytes = 4;
+
+void Require(bool condition) {
+  if (!condition) RaiseInvalidIcon();
+}
+
+int Side(std::uint8_t stored) { return stored == 0 ? kZeroSide : stored; }
+
+bool SupportedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
+
+std::uint64_t RowBytes(std::uint64_t width, std::uint64_t bits) {
+  return (width * bits + kRowAlignmentBits - 1) / kRowAlignmentBits * kRowAlignmentBytes;
+}
+
+// The decoder takes the picture's size from the directory and trusts the DIB
+// for the rest; rows the image's bytes do not hold would come out as stray
+// memory. So the DIB must describe the directory's picture and hold its
+// palette, colour rows and mask rows whole.
+void CheckDib(const QByteArray& bytes, std::uint64_t at, std::uint64_t imageBytes, int width, int height) {
+  Require(imageBytes >= kDibHeaderSize);
+  const int bits = Read16(bytes, at + kDibBitCountAt);
+  Require(ReadSigned32(bytes, at + kDibWidthAt) == width && ReadSigned32(bytes, at + kDibHeightAt) == 2 * height &&
+          SupportedBitCount(bits) && Read32(bytes, at + kDibCompressionAt) == kUncompressed);
+  const std::uint64_t fullPalette = bits <= kLargestPalettedBits ? std::uint64_t{1} << bits : 0;
+  const std::uint64_t coloursUsed = Read32(bytes, at + kDibColoursUsedAt);
+  Require(coloursUsed <= fullPalette || bits > kLargestPalettedBits);
+  const std::uint64_t palette = bits > kLargestPalettedBits ? 0 : coloursUsed != 0 ? coloursUsed : fullPalette;
+  const auto rows = static_cast<std::uint64_t>(height);
+  const std::uint64_t needed = kDibHeaderSize + kPaletteEntrySize * palette +
+                               rows * RowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
+                               rows * RowBytes(static_cast<std::uint64_t>(width), 1);
+  Require(imageBytes >= needed);
+}
+
+}  // namespace
+
+Picture LoadIcon(const PictureFile& file) {
+  const std::uint64_t size = file.Size();
+  const QByteArray head = file.ReadPrefix(kDirectorySize);
+  Require(size >= kDirectorySize && Read16(head, kReservedAt) == 0 && Read16(head, kTypeAt) == kIconType);
+  const std::uint16_t count = Read16(head, kCountAt);
+  const std::uint64_t directoryEnd = kDirectorySize + kEntrySize * count;
+  Require(count >= 1 && directoryEnd <= size);
+  const QByteArray directory = file.ReadPrefix(directoryEnd);
+  auto offsetOf = [&](std::uint64_t i) -> std::uint64_t { return Read32(directory, kDirectorySize + kEntrySize * i + kEntryOffsetAt); };
+  std::uint64_t end = directoryEnd;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t bytes = Read32(directory, kDirectorySize + kEntrySize * i + kEntryBytesAt);
+    Require(bytes >= kLeadSize && offsetOf(i) >= directoryEnd && offsetOf(i) + bytes <= size);
+    end = std::max(end, offsetOf(i) + bytes);
+  }
+  const QByteArray bytes = file.ReadPrefix(end);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint32_t lead = Read32(bytes, offsetOf(i));
+    Require(lead == kDibHeaderSize || lead == kPngSignature);
+  }
+  // Only the first image is decoded and shown.
+  const int width = Side(ByteAt(directory, kDirectorySize + kEntryWidthAt));
+  const int height = Side(ByteAt(directory, kDirectorySize + kEntryHeightAt));
+  if (Read32(bytes, offsetOf(0)) == kDibHeaderSize) {
+    CheckDib(bytes, offsetOf(0), Read32(directory, kDirectorySize + kEntryBytesAt), width, height);
+  }
+  const QImage first = DecodeWithQt(bytes, "ico");
+  Require(!first.isNull() && first.width() == width && first.height() == height);
+  return Picture::FromNonBitmap(PictureKind::Icon, first.width(), first.height(), first);
+}
+
+}  // namespace tessmo

@@ -1,0 +1,42 @@
+#include "picture/picture_file.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "picture/graphic_error.h"
+
+namespace tessmo {
+
+PictureFile::PictureFile(const std::string& fileName) : name_(fileName) {
+  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) RaiseCannotOpen(name_);
+  struct stat status {};
+  // A folder or a device opens but is no picture file.
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd_);
+    RaiseCannotOpen(name_);
+  }
+  size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+PictureFile::~PictureFile() { ::close(fd_); }
+
+QByteArray PictureFile::ReadPrefix(std::uint64_t count) const {
+  const auto wanted = static_cast<qsizetype>(std::min(count, size_));
+  QByteArray bytes(wanted, Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < wanted) {
+    const ssize_t got = ::pread(fd_, bytes.data() + done, static_cast<size_t>(wanted - done), done);
+    if (got < 0 && errno == EINTR) continue;
+    // Shrunk or failing under us: what was promised cannot be read.
+    if (got <= 0) RaiseCannotOpen(name_);
+    done += got;
+  }
+  return bytes;
+}
+
+}  // namespace tessmo

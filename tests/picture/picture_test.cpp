@@ -1,0 +1,46 @@
+// A picture holds a bitmap as 24-bit colours, or only a size.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "picture/graphic_error.h"
+#include "picture/picture.h"
+
+namespace tessmo {
+namespace {
+
+TEST(PictureFromBitmap, KeepsEveryColourWhateverTheSourceFormat) {
+  QImage argb(2, 1, QImage::Format_ARGB32);
+  argb.setPixel(0, 0, qRgba(10, 20, 30, 0));  // transparent: colour must still survive
+  argb.setPixel(1, 0, qRgba(200, 100, 50, 128));
+  const Picture fromArgb = Picture::FromBitmap(argb);
+  EXPECT_EQ(fromArgb.Bitmap().format(), QImage::Format_RGB32);
+  EXPECT_EQ(fromArgb.Bitmap().pixel(0, 0), qRgb(10, 20, 30));
+  EXPECT_EQ(fromArgb.Bitmap().pixel(1, 0), qRgb(200, 100, 50));
+
+  QImage indexed(1, 1, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(1, 2, 3)});
+  indexed.fill(0);
+  const Picture fromIndexed = Picture::FromBitmap(indexed);
+  EXPECT_EQ(fromIndexed.Bitmap().format(), QImage::Format_RGB32);
+  EXPECT_EQ(fromIndexed.Bitmap().pixel(0, 0), qRgb(1, 2, 3));
+}
+
+TEST(PictureFromBitmap, RefusesSidesBeyondSixteenBits) {
+  EXPECT_THROW(Picture::FromBitmap(QImage(32768, 1, QImage::Format_RGB32)), EPictureTooLarge);
+  const Picture widest = Picture::FromBitmap(QImage(32767, 1, QImage::Format_RGB32));
+  EXPECT_EQ(widest.Width(), 32767);
+}
+
+TEST(PictureWithoutBitmap, RaisesOnEveryUseOfPixels) {
+  Picture none;
+  EXPECT_EQ(none.Kind(), PictureKind::None);
+  EXPECT_THROW((void)none.Bitmap(), EInvalidGraphicOperation);
+  const Picture metafile = Picture::FromNonBitmap(PictureKind::Metafile, 40, 30);
+  EXPECT_EQ(metafile.Width(), 40);
+  EXPECT_EQ(metafile.Height(), 30);
+  EXPECT_THROW((void)metafile.Bitmap(), EInvalidGraphicOperation);
+}
+
+}  // namespace
+}  // namespace tessmo
