@@ -4,7 +4,13 @@
 # through File > Exit. Needs xdotool and ImageMagick's import.
 #   scripts/screenshot.sh [picture.bmp] [build-dir]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+self=$(realpath "$0")
+cd "$(dirname "$self")/.."
+# Everything after this runs on a private X server, started by the one script for it.
+if [ "${1:-}" != --on-xvfb ]; then
+  exec scripts/run_on_xvfb.sh --screen 720x620x24 "$self" --on-xvfb "$@"
+fi
+shift
 sample=$(realpath "${1:-samples/pebbles-96x72.bmp}")
 build=${2:-build}
 program="$build/ui/tessmo"
@@ -12,21 +18,12 @@ program="$build/ui/tessmo"
 out=docs/screenshot.png
 
 work=$(mktemp -d)
-server=
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$server" ] && kill "$server" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 720x620x24 3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-server=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-export QT_QPA_PLATFORM=xcb
 
 "$program" </dev/null >"$work/app.log" 2>&1 &
 app=$!
