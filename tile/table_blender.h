@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tile/blend_terms.h"
+#include "tile/fast_channel_mix.h"
 #include "tile/pixel_surface.h"
 #include "tile/real6.h"
 #include "tile/sweep_pass.h"

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "tests/tile/fault_of.h"
+#include "tile/extended_ops.h"
 
 namespace tessmo {
 namespace {

@@ -1,5 +1,6 @@
 // The sweep's double shortcut for a channel against the extended sum.
 #include "tile/blend_terms.h"
+#include "tile/fast_channel_mix.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ BlendWeights WeightsAt(long double dist_x, long double dist_y, std::int32_t coef
   return {Weight(t1, s), Weight(t2, s), Weight(t3, s), Weight(t4, s)};
 }
 
-std::int32_t MixExtended(const BlendWeights& w, std::int32_t c0, std::int32_t cX, std::int32_t cY) {
-  return MixChannel(w, Widen(c0), Widen(cX), Widen(cY));
+std::int32_t MixExtended(const BlendWeights& w, std::int32_t c0, std::int32_t c_x, std::int32_t c_y) {
+  return MixChannel(w, Widen(c0), Widen(c_x), Widen(c_y));
 }
 
 // Uniform colours put the sum within 1e-13 of a whole number, or on it; they
@@ -37,11 +38,11 @@ TEST(MixChannelFastProperty, TruncatesAsTheExtendedSum) {
       const std::int32_t c = static_cast<std::int32_t>(random() % 256);
       const bool uniform = j < 10;
       const std::int32_t c0 = c;
-      const std::int32_t cX = uniform ? c : static_cast<std::int32_t>(random() % 256);
-      const std::int32_t cY = uniform ? c : static_cast<std::int32_t>(random() % 256);
-      const std::int32_t expected = MixExtended(w, c0, cX, cY);
-      ASSERT_EQ(MixChannelFast(w, c0, cX, cY), expected)
-          << "channels " << c0 << " " << cX << " " << cY << ", weights " << w.w1 << " " << w.w2 << " " << w.w3
+      const std::int32_t c_x = uniform ? c : static_cast<std::int32_t>(random() % 256);
+      const std::int32_t c_y = uniform ? c : static_cast<std::int32_t>(random() % 256);
+      const std::int32_t expected = MixExtended(w, c0, c_x, c_y);
+      ASSERT_EQ(MixChannelFast(w, c0, c_x, c_y), expected)
+          << "channels " << c0 << " " << c_x << " " << c_y << ", weights " << w.w1 << " " << w.w2 << " " << w.w3
           << " " << w.w4;
       if (uniform && expected == c - 1) ++lower;
     }

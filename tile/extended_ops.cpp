@@ -1,4 +1,4 @@
-#include "tile/real6.h"
+#include "tile/extended_ops.h"
 
 #include <cmath>
 
