@@ -8,18 +8,25 @@
 namespace tessmo {
 
 // How many units in the last place a double estimate may lie from the
-// extended value it stands for.
+// extended value it stands for. The callers' own budgets (2.51 units for S,
+// 1.51 for a weight, see TableBlender::BeginColumn) leave at least 5.4 units
+// of headroom.
 inline constexpr std::uint64_t kEstimateUlps = 8;
 
 // What storing x gives, told from an estimate of x at most kEstimateUlps
-// units away: where no boundary of the store rule (a rounding midpoint or a
-// power of two) lies that near the estimate, x stores as the estimate does. False where that cannot be
-// told, or where the store would give zero or overflow; the caller then
-// stores x itself.
+// units away. The store rule changes its answer only where the 12 double bits
+// below its first dropped bit are all zero: at a rounding midpoint (the
+// dropped bit set), at a Real6 value (clear), and at a power of two, where
+// the units change size. With those 12 bits of the estimate from
+// kEstimateUlps + 1 to 4096 - (kEstimateUlps + 1), every value within
+// kEstimateUlps of it lies strictly between two such points, 4096 units of
+// the estimate's binade apart, where the rule gives one answer; so x stores
+// as the estimate does. False where that cannot be told, or where the store
+// would give zero or overflow; the caller then stores x itself.
 inline bool DecideStore(double estimate, double& stored) {
   using namespace real6_layout;
   const auto bits = std::bit_cast<std::uint64_t>(estimate);
-  // Boundaries lie where these bits are all zero; x may lie up to kEstimateUlps away, and on one.
+  // Unsigned: below kEstimateUlps + 1 wraps round to a large number.
   if ((bits & kBelowDroppedMask) - (kEstimateUlps + 1) > kFirstDroppedBit - 2 * (kEstimateUlps + 1)) return false;
   const std::uint64_t rounded = RoundToReal6Bits(bits);
   // A negative estimate fails here too: its sign lies above the exponent.

@@ -67,9 +67,15 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
         return;
       }
       BlendWeights& w = weights_[static_cast<std::size_t>(y)];
-      // Doubles first: the sum's estimate rounds three times and each quotient's
-      // twice, all on positive values, which keeps them within 3.01 units.
-      static_assert(kEstimateUlps > 3);
+      // Doubles first, in units of each estimate's last place. S: three terms
+      // rounded to doubles and two double additions, each at most half a unit
+      // of a positive value no larger than the estimate, 2.5 units; the two
+      // extended additions of the exact path at most 2^-12 units each: 2.51.
+      // A weight, divided by S as stored (which the estimate of S gave
+      // exactly): the term's rounding to a double is a relative 2^-53, at
+      // most 1 unit of the quotient, the division half a unit, the exact
+      // path's extended division 2^-12: 1.51.
+      static_assert(kEstimateUlps >= 3);
       double s = 0.0;
       if (DecideStore((t1_plus_t2_estimate + row.near_estimate) + row.far_estimate, s) &&
           DecideStore(column_->near_estimate / s, w.w1) && DecideStore(column_->far_estimate / s, w.w2) &&
