@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bmpfile/bmp_layout.h"
-#include "bmpfile/file_sink.h"
+#include "bmpfile/replace_file.h"
 
 namespace tessmo {
 
@@ -74,9 +74,7 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
 }
 
 void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source) {
-  FileSink file(fileName);
-  WriteBmp24(file, W, H, source);
-  file.Close();
+  ReplaceFile(fileName, [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
 }
 
 }  // namespace tessmo

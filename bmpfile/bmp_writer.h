@@ -9,9 +9,10 @@
 namespace tessmo {
 
 // Creates or replaces fileName with the W x H picture of source as an
-// uncompressed 24-bit BMP. Each pixel is read once, in file order (bottom row
-// first, left to right); positions beyond source read as white. Any failure of
-// the creation, a write or the close raises EInOutError before it returns.
+// uncompressed 24-bit BMP, through ReplaceFile: a failure leaves an existing
+// file as it was. Each pixel is read once, in file order (bottom row first,
+// left to right); positions beyond source read as white. Any failure of the
+// creation, a write, the close or the rename raises EInOutError.
 // A negative W or H counts as 0, as MemorySurface takes it.
 void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source);
 

@@ -28,25 +28,35 @@ FileSink::FileSink(const std::string& fileName) {
   buffer_.reserve(kBufferSize);
 }
 
+FileSink::FileSink(int fd) : fd_(fd) {
+  try {
+    buffer_.reserve(kBufferSize);
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
 FileSink::~FileSink() {
   if (fd_ != kClosed) ::close(fd_);
 }
 
 void FileSink::Write(const std::uint8_t* bytes, std::size_t count) {
-  if (buffer_.size() + count > kBufferSize) Flush();
+  if (buffer_.size() + count > kBufferSize) Flush(false);
   buffer_.insert(buffer_.end(), bytes, bytes + count);
 }
 
 void FileSink::Close() {
-  Flush();
+  Flush(false);
   const int fd = fd_;
   fd_ = kClosed;
   if (::close(fd) != 0) RaiseHostError(errno);
 }
 
-void FileSink::Flush() {
+void FileSink::Flush(bool sync) {
   Store(buffer_.data(), buffer_.size());
   buffer_.clear();
+  if (sync && ::fsync(fd_) != 0) RaiseHostError(errno);
 }
 
 void FileSink::Store(const std::uint8_t* bytes, std::size_t count) {

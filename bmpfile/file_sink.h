@@ -9,12 +9,15 @@
 
 namespace tessmo {
 
-// A file created (or truncated) for writing, written through a buffer. The
-// constructor, Write and Close raise EInOutError where the host call fails; a
-// sink destroyed without Close (on an error path) closes its file unchecked.
+// An open file written through a buffer. Write and Close raise EInOutError
+// where the host call fails; a sink destroyed without Close (on an error path)
+// closes its file unchecked.
 class FileSink final : public ByteSink {
  public:
+  // Creates fileName or truncates it in place; raises when the open fails.
   explicit FileSink(const std::string& fileName);
+  // Takes over a descriptor already open for writing.
+  explicit FileSink(int fd);
   ~FileSink() override;
 
   FileSink(const FileSink&) = delete;
@@ -22,11 +25,15 @@ class FileSink final : public ByteSink {
 
   void Write(const std::uint8_t* bytes, std::size_t count) override;
 
+  // Stores what is buffered and, for sync, waits until the device holds it.
+  void Flush(bool sync);
+
   // Stores what is buffered and closes the file; both are checked.
   void Close();
 
+  int Descriptor() const noexcept { return fd_; }
+
  private:
-  void Flush();
   void Store(const std::uint8_t* bytes, std::size_t count);
 
   int fd_;

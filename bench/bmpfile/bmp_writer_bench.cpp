@@ -13,6 +13,8 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/byte_sink.h"
+#include "bmpfile/file_sink.h"
+#include "bmpfile/replace_file.h"
 #include "tile/memory_surface.h"
 
 namespace tessmo {
@@ -55,6 +57,35 @@ void WriteBmp24File(benchmark::State& state) {
   fs::remove(target);
 }
 BENCHMARK(WriteBmp24File)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same replacement with each way of syncing, over an existing file as a
+// second Save finds it, and the old truncate-and-write for comparison.
+void ReplaceTile(benchmark::State& state, ReplaceSync sync) {
+  const MemorySurface& tile = Tile();
+  const fs::path target = Scratch("replaced.bmp");
+  WriteBmp24(target.string(), kSide, kSide, tile);
+  for (auto _ : state)
+    ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBmp24(sink, kSide, kSide, tile); }, sync);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(target)));
+  fs::remove(target);
+}
+BENCHMARK_CAPTURE(ReplaceTile, NoSync, ReplaceSync::kNone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(ReplaceTile, SyncBeforeRename, ReplaceSync::kBeforeRename)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void TruncateInPlace(benchmark::State& state) {
+  const MemorySurface& tile = Tile();
+  const fs::path target = Scratch("in-place.bmp");
+  for (auto _ : state) {
+    FileSink sink(target.string());
+    WriteBmp24(sink, kSide, kSide, tile);
+    sink.Close();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(target)));
+  fs::remove(target);
+}
+BENCHMARK(TruncateInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class DiscardSink final : public ByteSink {
  public:

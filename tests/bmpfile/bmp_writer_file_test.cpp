@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "bmpfile/in_out_error.h"
 #include "bmpfile/memory_sink.h"
 #include "tests/bmpfile/bmp_bytes.h"
+#include "tests/bmpfile/limit_guard.h"
 #include "tests/bmpfile/temp_folder.h"
 #include "tile/memory_surface.h"
 
@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 using test::Encode;
+using test::LimitGuard;
 using test::TempFolder;
 
 const test::Bytes kOldContents(1000, 0x5A);
@@ -153,28 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Full, BmpWriterFailure, testing::Values(
 ), FailureName);
 // clang-format on
 
-// Lowers one resource limit of this process for the scope, as the tests that
-// need a host limit do; restores it however the test ends.
-class LimitGuard {
- public:
-  LimitGuard(int resource, rlim_t soft) : resource_(resource) {
-    ::getrlimit(resource_, &saved_);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = soft;
-    ok_ = ::setrlimit(resource_, &lowered) == 0;
-  }
-  ~LimitGuard() { ::setrlimit(resource_, &saved_); }
-  LimitGuard(const LimitGuard&) = delete;
-  LimitGuard& operator=(const LimitGuard&) = delete;
-
-  bool Ok() const { return ok_; }
-
- private:
-  int resource_;
-  rlimit saved_{};
-  bool ok_ = false;
-};
-
 TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {
   TempFolder folder;
   const fs::path target = folder / "kept.bmp";
@@ -205,55 +184,6 @@ TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {
   EXPECT_EQ(message, "オープンしたファイルが多すぎます");
   EXPECT_EQ(test::ReadFileBytes(target), kOldContents);
 }
-
-// A file-size limit makes a write store only the bytes that fit, as a disk
-// filling up does: the file keeps exactly what was stored before the failure.
-struct ShortWriteCase {
-  std::string name;
-  rlim_t limit;
-  std::int16_t w;
-  std::int16_t h;
-};
-
-std::ostream& operator<<(std::ostream& os, const ShortWriteCase& c) {
-  return os << c.w << "x" << c.h << " under a " << c.limit << "-byte limit";
-}
-
-using BmpWriterShortWrite = testing::TestWithParam<ShortWriteCase>;
-
-TEST_P(BmpWriterShortWrite, KeepsWhatWasStoredAndRaisesDiskFull) {
-  const ShortWriteCase& c = GetParam();
-  TempFolder folder;
-  const fs::path target = folder / "cut.bmp";
-  const MemorySurface source = test::PatternSurface(c.w, c.h);
-  int code = 0;
-  {
-    // A write starting at the limit would raise SIGXFSZ; the writer must not make one.
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    LimitGuard cap(RLIMIT_FSIZE, c.limit);
-    ASSERT_TRUE(cap.Ok());
-    try {
-      WriteBmp24(target.string(), c.w, c.h, source);
-    } catch (const EInOutError& e) {
-      code = e.Code();
-    }
-    std::signal(SIGXFSZ, previous);
-  }
-  EXPECT_EQ(code, 101);
-  const Bytes whole = Encode(c.w, c.h, source);
-  ASSERT_GT(whole.size(), c.limit);
-  EXPECT_EQ(test::ReadFileBytes(target), Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.limit)));
-}
-
-std::string ShortWriteName(const testing::TestParamInfo<ShortWriteCase>& info) { return info.param.name; }
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(FileSizeLimit, BmpWriterShortWrite, testing::Values(
-    ShortWriteCase{"InsideTheHeader",     20,     4,   4},
-    ShortWriteCase{"InsideTheFirstRow",  100,    10,  10},
-    ShortWriteCase{"AfterAFullBuffer", 300000,  403, 301}
-), ShortWriteName);
-// clang-format on
 
 }  // namespace
 }  // namespace tessmo
