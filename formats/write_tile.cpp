@@ -1,0 +1,89 @@
+#include "formats/write_tile.h"
+
+#include <vector>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+#include "bmpfile/bmp_writer.h"
+#include "bmpfile/file_sink.h"
+#include "formats/format_error.h"
+#include "picture/graphic_error.h"
+
+namespace tessmo {
+
+namespace {
+
+constexpr int kJpegQuality = 95;
+// Qt's WebP writer turns lossless at the top quality.
+constexpr int kWebpLossless = 100;
+
+bool KeepsAlpha(TileFormat format) { return format != TileFormat::Jpeg && format != TileFormat::Bmp; }
+
+QImage ToImage(const TileImage& tile, bool withAlpha) {
+  const int width = tile.colors.Width();
+  const int height = tile.colors.Height();
+  QImage image(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull()) RaiseOutOfMemory();
+  std::vector<TColor> colors(static_cast<std::size_t>(width));
+  std::vector<TColor> alpha(withAlpha ? static_cast<std::size_t>(width) : 0);
+  for (int y = 0; y < height; ++y) {
+    tile.colors.ReadRow(0, y, width, colors.data());
+    if (withAlpha) tile.alpha->ReadRow(0, y, width, alpha.data());
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const TColor c = colors[static_cast<std::size_t>(x)];
+      const int a = withAlpha ? RedOf(alpha[static_cast<std::size_t>(x)]) : 0xFF;
+      line[x] = qRgba(RedOf(c), GreenOf(c), BlueOf(c), a);
+    }
+  }
+  return image;
+}
+
+QByteArray Encode(const QImage& image, TileFormat format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, TileFormatWord(format));
+  switch (format) {
+    case TileFormat::Jpeg: writer.setQuality(kJpegQuality); break;
+    case TileFormat::Webp: writer.setQuality(kWebpLossless); break;
+    case TileFormat::Tiff: writer.setCompression(1); break;  // LZW
+    default: break;
+  }
+  if (!writer.write(image)) RaiseEncodeFailure(TileFormatWord(format), writer.errorString().toStdString());
+  return bytes;
+}
+
+QByteArray EncodeTile(TileFormat format, const TileImage& tile) {
+  return Encode(ToImage(tile, tile.alpha != nullptr && KeepsAlpha(format)), format);
+}
+
+void Put(ByteSink& sink, const QByteArray& bytes) {
+  sink.Write(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+
+void WriteTile(ByteSink& sink, TileFormat format, const TileImage& tile) {
+  if (format == TileFormat::Bmp) {
+    WriteBmp24(sink, tile.colors.Width(), tile.colors.Height(), tile.colors);
+    return;
+  }
+  Put(sink, EncodeTile(format, tile));
+}
+
+void WriteTileFile(const std::string& fileName, TileFormat format, const TileImage& tile) {
+  if (format == TileFormat::Bmp) {
+    WriteBmp24(fileName, tile.colors.Width(), tile.colors.Height(), tile.colors);
+    return;
+  }
+  // Encoded before the file is touched: a refusal leaves the old file whole.
+  const QByteArray bytes = EncodeTile(format, tile);
+  FileSink sink(fileName);
+  Put(sink, bytes);
+  sink.Close();
+}
+
+}  // namespace tessmo

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "bmpfile/byte_sink.h"
+#include "formats/tile_format.h"
+#include "tile/pixel_surface.h"
+
+namespace tessmo {
+
+// A tile to write: its colours and, for a picture that had transparency, a
+// surface whose red channel is the tile's alpha (of the same size).
+struct TileImage {
+  const PixelSurface& colors;
+  const PixelSurface* alpha = nullptr;
+};
+
+// Encodes `tile` as `format` into `sink`: BMP by the project's 24-bit writer
+// (alpha dropped), PNG as RGB or RGBA, TIFF and WebP (lossless) likewise, JPEG
+// at quality 95 (alpha dropped). Alpha is straight, never premultiplied.
+void WriteTile(ByteSink& sink, TileFormat format, const TileImage& tile);
+
+// The same into the file `fileName`, which is replaced only once the whole
+// tile is written.
+void WriteTileFile(const std::string& fileName, TileFormat format, const TileImage& tile);
+
+}  // namespace tessmo

@@ -1,0 +1,160 @@
+// Tiles written in every format and read back by PIL.
+#include "formats/write_tile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "bmpfile/bmp_writer.h"
+#include "bmpfile/in_out_error.h"
+#include "bmpfile/memory_sink.h"
+#include "tests/bmpfile/temp_folder.h"
+#include "tests/formats/picture_files.h"
+#include "tile/memory_surface.h"
+
+namespace tessmo {
+namespace {
+
+using test::TempFolder;
+
+constexpr int kWidth = 9;
+constexpr int kHeight = 6;
+
+// Colours that JPEG keeps close (a smooth ramp) yet no symmetry hides; alpha
+// from 0 (with a colour under it that must survive) to 255.
+struct Fixture {
+  MemorySurface colors{kWidth, kHeight};
+  MemorySurface alpha{kWidth, kHeight};
+  Fixture() {
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        colors.SetPixel(x, y, MakeColor(40 + 20 * y, 60 + 10 * x + 5 * y, 100 + 15 * x));
+        alpha.SetPixel(x, y, MakeColor(0, 0, x == 0 ? 0 : (x * 31 + y * 7) % 256));
+      }
+    }
+    alpha.SetPixel(kWidth - 1, kHeight - 1, MakeColor(0, 0, 255));
+  }
+  std::vector<std::uint8_t> Rgba(bool withAlpha) const {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const TColor c = colors.Pixel(x, y);
+        bytes.insert(bytes.end(), {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                                   static_cast<std::uint8_t>(BlueOf(c)),
+                                   static_cast<std::uint8_t>(withAlpha ? RedOf(alpha.Pixel(x, y)) : 255)});
+      }
+    }
+    return bytes;
+  }
+};
+
+struct WriteCase {
+  const char* name;
+  const char* fileName;
+  bool withAlpha;     // an alpha surface is handed over
+  const char* pilFormat;
+  const char* pilMode;
+  int tolerance;      // largest channel difference allowed; 0 for lossless
+};
+
+std::ostream& operator<<(std::ostream& os, const WriteCase& c) { return os << c.name; }
+
+class WriteTileFormat : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(WriteTileFormat, ReadsBackWithTheTilesPixels) {
+  const WriteCase& c = GetParam();
+  TempFolder folder;
+  const Fixture fixture;
+  const std::filesystem::path file = folder / c.fileName;
+  WriteTileFile(file.string(), TileFormatOfName(file.string()),
+                TileImage{fixture.colors, c.withAlpha ? &fixture.alpha : nullptr});
+
+  const test::ForeignPixels back = test::ReadWithPil(file);
+  EXPECT_EQ(back.format, c.pilFormat);
+  EXPECT_EQ(back.mode, c.pilMode);
+  ASSERT_EQ(back.width, kWidth);
+  ASSERT_EQ(back.height, kHeight);
+  const std::string mode = c.pilMode;
+  const std::vector<std::uint8_t> expected = fixture.Rgba(c.withAlpha && mode == "RGBA");
+  ASSERT_EQ(back.rgba.size(), expected.size());
+  if (c.tolerance == 0) {
+    EXPECT_EQ(back.rgba, expected);
+    return;
+  }
+  int worst = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) worst = std::max(worst, std::abs(back.rgba[i] - expected[i]));
+  EXPECT_LE(worst, c.tolerance);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Opaque, WriteTileFormat, ::testing::Values(
+    WriteCase{"Png",        "t.png",  false, "PNG",  "RGB", 0},
+    WriteCase{"Tiff",       "t.tif",  false, "TIFF", "RGB", 0},
+    WriteCase{"Webp",       "t.webp", false, "WEBP", "RGB", 0},
+    WriteCase{"Jpeg",       "t.jpg",  false, "JPEG", "RGB", 16},
+    WriteCase{"Bmp",        "t.bmp",  false, "BMP",  "RGB", 0},
+    WriteCase{"NoExtension","t",      false, "BMP",  "RGB", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Straight alpha where the format has it; JPEG and BMP drop it.
+INSTANTIATE_TEST_SUITE_P(WithAlpha, WriteTileFormat, ::testing::Values(
+    WriteCase{"Png",        "t.PNG",  true,  "PNG",  "RGBA", 0},
+    WriteCase{"Tiff",       "t.tiff", true,  "TIFF", "RGBA", 0},
+    WriteCase{"Jpeg",       "t.jpeg", true,  "JPEG", "RGB",  16},
+    WriteCase{"Bmp",        "t.bmp",  true,  "BMP",  "RGB",  0}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WriteTile, BmpIsTheProjectsOwnWriterByteForByte) {
+  TempFolder folder;
+  const Fixture fixture;
+  WriteBmp24((folder / "plain.bmp").string(), kWidth, kHeight, fixture.colors);
+  WriteTileFile((folder / "tile.bmp").string(), TileFormat::Bmp, TileImage{fixture.colors, &fixture.alpha});
+  EXPECT_EQ(ReadAll(folder / "tile.bmp"), ReadAll(folder / "plain.bmp"));
+  MemorySink sink;
+  WriteTile(sink, TileFormat::Bmp, TileImage{fixture.colors});
+  EXPECT_EQ(std::string(sink.Bytes().begin(), sink.Bytes().end()), ReadAll(folder / "plain.bmp"));
+}
+
+TEST(WriteTile, ASinkGetsTheFilesBytes) {
+  TempFolder folder;
+  const Fixture fixture;
+  for (TileFormat format : {TileFormat::Png, TileFormat::Tiff, TileFormat::Webp, TileFormat::Jpeg}) {
+    const std::filesystem::path file = folder / "tile";
+    WriteTileFile(file.string(), format, TileImage{fixture.colors, &fixture.alpha});
+    MemorySink sink;
+    WriteTile(sink, format, TileImage{fixture.colors, &fixture.alpha});
+    EXPECT_EQ(std::string(sink.Bytes().begin(), sink.Bytes().end()), ReadAll(file)) << TileFormatWord(format);
+  }
+}
+
+TEST(WriteTile, FailuresCarryTheFileErrorCodes) {
+  TempFolder folder;
+  const Fixture fixture;
+  struct Row {
+    std::string fileName;
+    int code;
+  };
+  for (const Row& row : {Row{(folder / "missing" / "t.png").string(), kInvalidFileName},
+                         Row{"/dev/full", kDiskFull}}) {
+    try {
+      WriteTileFile(row.fileName, TileFormat::Png, TileImage{fixture.colors});
+      ADD_FAILURE() << row.fileName << ": no error";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.Code(), row.code) << row.fileName;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessmo
