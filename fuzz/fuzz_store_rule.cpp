@@ -7,15 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fuzz/reference_store_rule.h"
+#include "tests/support/reference_store_rule.h"
 #include "tile/real6.h"
 
 namespace {
 
-using tessmo::fuzz::ExtendedImage;
-using tessmo::fuzz::Real6Image;
-
-static_assert(sizeof(long double) >= sizeof(ExtendedImage));
+using tessmo::test::ExtendedFields;
+using tessmo::test::ExtendedFromImage;
+using tessmo::test::ExtendedImage;
+using tessmo::test::ImageOfExtended;
+using tessmo::test::Real6Image;
 
 void Dump(const char* label, const std::uint8_t* bytes, std::size_t count) {
   std::fprintf(stderr, "%s", label);
@@ -29,27 +30,15 @@ void Dump(const char* label, const std::uint8_t* bytes, std::size_t count) {
   std::abort();
 }
 
-long double FromImage(const ExtendedImage& image) {
-  long double x = 0;
-  std::memcpy(&x, image.data(), image.size());
-  return x;
-}
-
-ExtendedImage ToImage(long double x) {
-  ExtendedImage image{};
-  std::memcpy(image.data(), &x, image.size());
-  return image;
-}
-
 }  // namespace
 
 namespace {
 
 void Check(const ExtendedImage& input) {
-  const std::optional<Real6Image> expected = tessmo::fuzz::ReferenceStore(input);
+  const std::optional<Real6Image> expected = tessmo::test::ReferenceStore(input);
   Real6Image stored{};
   try {
-    stored = tessmo::ExtendedToReal6(FromImage(input)).ToBytes();
+    stored = tessmo::ExtendedToReal6(ExtendedFromImage(input)).ToBytes();
   } catch (const tessmo::EOverflow&) {
     if (expected) {
       Dump("reference:", expected->data(), expected->size());
@@ -68,7 +57,7 @@ void Check(const ExtendedImage& input) {
   }
 
   const long double widened = tessmo::Real6ToExtended(tessmo::Real6(stored));
-  if (ToImage(widened) != tessmo::fuzz::ReferenceWiden(stored)) Finding("widening is not exact", input);
+  if (ImageOfExtended(widened) != tessmo::test::ReferenceWiden(stored)) Finding("widening is not exact", input);
   if (tessmo::ExtendedToReal6(widened).ToBytes() != stored) Finding("storing the widened value changed it", input);
 }
 
@@ -89,12 +78,7 @@ std::uint64_t Significand(const ExtendedImage& x) {
 }
 
 ExtendedImage WithFields(const ExtendedImage& x, std::uint64_t significand, int exponent) {
-  ExtendedImage y = x;
-  std::memcpy(y.data(), &significand, sizeof significand);
-  const int sign = y[9] & 0x80;
-  y[8] = static_cast<std::uint8_t>(exponent);
-  y[9] = static_cast<std::uint8_t>(sign | (exponent >> 8 & 0x7F));
-  return y;
+  return ExtendedFields((x[9] & 0x80) != 0, exponent, significand);
 }
 
 }  // namespace

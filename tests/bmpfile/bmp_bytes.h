@@ -9,6 +9,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/memory_sink.h"
+#include "tests/support/test_pictures.h"
 #include "tile/memory_surface.h"
 
 namespace tessmo::test {
@@ -33,19 +34,6 @@ inline Bytes ReadFileBytes(const std::filesystem::path& path) {
 inline void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Every pixel differs from its neighbours in each channel, so a swapped
-// channel, a flipped row or a shifted column shows.
-inline TColor PatternColor(int x, int y) {
-  return MakeColor((x * 7 + y * 3 + 1) & 0xFF, (x * 13 + y * 29 + 2) & 0xFF, (x * 31 + y * 11 + 3) & 0xFF);
-}
-
-inline MemorySurface PatternSurface(std::int16_t w, std::int16_t h) {
-  MemorySurface surface(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) surface.SetPixel(x, y, PatternColor(x, y));
-  return surface;
 }
 
 }  // namespace tessmo::test

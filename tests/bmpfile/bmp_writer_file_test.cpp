@@ -15,6 +15,7 @@
 #include "tests/bmpfile/limit_guard.h"
 #include "tests/bmpfile/temp_folder.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -133,25 +134,23 @@ TEST_P(BmpWriterFailure, RaisesItsCodeAndMessage) {
   }
 }
 
-std::string FailureName(const testing::TestParamInfo<FailureCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(BadName, BmpWriterFailure, testing::Values(
     FailureCase{"MissingFolder",  MissingFolder,  3, "不正なファイル名です", Leaves::kNothing, false},
     FailureCase{"ThroughAFile",   ThroughAFile,   3, "不正なファイル名です", Leaves::kNothing, false},
     FailureCase{"EmptyName",      EmptyName,      3, "不正なファイル名です", Leaves::kNothing, false},
     FailureCase{"NameTooLong",    NameTooLong,    3, "不正なファイル名です", Leaves::kNothing, false}
-), FailureName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Denied, BmpWriterFailure, testing::Values(
     FailureCase{"FolderAsTarget", AFolder,        5, "ファイルへのアクセスが拒否されました", Leaves::kFolder,      false},
     FailureCase{"ReadOnlyFile",   ReadOnlyFile,   5, "ファイルへのアクセスが拒否されました", Leaves::kOldContents, true},
     FailureCase{"ReadOnlyFolder", ReadOnlyFolder, 5, "ファイルへのアクセスが拒否されました", Leaves::kNothing,     true}
-), FailureName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Full, BmpWriterFailure, testing::Values(
     FailureCase{"DevFull",        FullDisk,     101, "ディスクがいっぱいです", Leaves::kUnchecked, false}
-), FailureName);
+), test::CaseName());
 // clang-format on
 
 TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {

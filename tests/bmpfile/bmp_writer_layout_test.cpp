@@ -10,6 +10,7 @@
 #include "bmpfile/memory_sink.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -125,8 +126,6 @@ TEST_P(BmpWriterLayout, HeaderSizesAndPixelArea) {
   }
 }
 
-std::string LayoutName(const testing::TestParamInfo<LayoutCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Padding, BmpWriterLayout, testing::Values(
     LayoutCase{"W1",         1, 1, 1,  4,  4,  58},
@@ -136,19 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Padding, BmpWriterLayout, testing::Values(
     LayoutCase{"W5",         5, 3, 1, 16, 48, 102},
     LayoutCase{"W6",         6, 3, 2, 20, 60, 114},
     LayoutCase{"W7",         7, 3, 3, 24, 72, 126}
-), LayoutName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Large, BmpWriterLayout, testing::Values(
     LayoutCase{"W128x128",   128,   128, 0,   384, 49152, 49206},
     LayoutCase{"W10923",     10923,   2, 3, 32772, 65544, 65598},
     LayoutCase{"W32767x1",   32767,   1, 3, 98304, 98304, 98358}
-), LayoutName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Empty, BmpWriterLayout, testing::Values(
     LayoutCase{"W0H0",       0, 0, 0,  0, 0, 54},
     LayoutCase{"W0H5",       0, 5, 0,  0, 0, 54},
     LayoutCase{"W5H0",       5, 0, 1, 16, 0, 54}
-), LayoutName);
+), test::CaseName());
 // clang-format on
 
 TEST(BmpWriterSource, WhiteBeyondASmallerSourceAndPaddingStaysZero) {

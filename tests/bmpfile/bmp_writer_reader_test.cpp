@@ -10,6 +10,7 @@
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tests/bmpfile/temp_folder.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -108,8 +109,6 @@ TEST_P(BmpWriterReader, ImageMagickSeesTheSizeAndTheSamePixels) {
   EXPECT_EQ(ToHex(rgb), ExpectedRgbHex(*source_, c.w, c.h));
 }
 
-std::string ReaderName(const testing::TestParamInfo<ReaderCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Padding, BmpWriterReader, testing::Values(
     ReaderCase{"OnePixel",   1, 1,  1, 1},
@@ -117,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Padding, BmpWriterReader, testing::Values(
     ReaderCase{"Pad1",       5, 3,  5, 3},
     ReaderCase{"Pad0",       8, 5,  8, 5},
     ReaderCase{"Pad3",      31, 17, 31, 17}
-), ReaderName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(SmallerSource, BmpWriterReader, testing::Values(
     ReaderCase{"WhiteRight",  9, 4, 5, 4},
     ReaderCase{"WhiteBelow",  6, 7, 6, 2}
-), ReaderName);
+), test::CaseName());
 // clang-format on
 
 }  // namespace

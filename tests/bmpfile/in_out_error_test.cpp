@@ -6,6 +6,7 @@
 
 #include "bmpfile/host_error_code.h"
 #include "bmpfile/in_out_error.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -29,8 +30,6 @@ TEST_P(InOutErrorMessage, CodeChoosesTheMessage) {
   EXPECT_STREQ(error.what(), c.message.c_str());
 }
 
-std::string MessageName(const testing::TestParamInfo<MessageCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Named, InOutErrorMessage, testing::Values(
     MessageCase{"FileNotFound",     2, "ファイルが見つかりません"},
@@ -41,14 +40,14 @@ INSTANTIATE_TEST_SUITE_P(Named, InOutErrorMessage, testing::Values(
     MessageCase{"ReadPastEnd",    100, "ファイルの末尾以降を読み込みました"},
     MessageCase{"DiskFull",       101, "ディスクがいっぱいです"},
     MessageCase{"NotANumber",     106, "入力値が数値ではありません"}
-), MessageName);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Numbered, InOutErrorMessage, testing::Values(
     MessageCase{"Zero",             0, "I/O エラー (0)"},
     MessageCase{"BetweenNamed",     6, "I/O エラー (6)"},
     MessageCase{"AboveNamed",     107, "I/O エラー (107)"},
     MessageCase{"Negative",        -1, "I/O エラー (-1)"}
-), MessageName);
+), test::CaseName());
 // clang-format on
 
 // Host errors the file tests cannot provoke on an ordinary machine.
@@ -75,8 +74,6 @@ TEST_P(HostErrorCode, MapsToTheTableCode) {
   }
 }
 
-std::string HostName(const testing::TestParamInfo<HostCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Unreachable, HostErrorCode, testing::Values(
     HostCase{"SystemFileTable", ENFILE,  4},
@@ -84,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Unreachable, HostErrorCode, testing::Values(
     HostCase{"NotPermitted",    EPERM,   5},
     HostCase{"QuotaExceeded",   EDQUOT,  101},
     HostCase{"OtherKeepsIt",    ESTALE,  ESTALE}
-), HostName);
+), test::CaseName());
 // clang-format on
 
 }  // namespace

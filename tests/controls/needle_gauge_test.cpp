@@ -1,5 +1,5 @@
 #include "controls/needle_gauge.h"
-#include "tests/controls/case_name.h"
+#include "tests/support/case_name.h"
 
 #include <QApplication>
 #include <QImage>
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Stored, NeedleGaugeSet, ::testing::Values(
     SetCase{"OneLess",  49,  true},
     SetCase{"Zero",     0,   true},
     SetCase{"Hundred",  100, true}
-), CaseName<SetCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Ignored, NeedleGaugeSet, ::testing::Values(
     SetCase{"Equal",        50,              false},
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Ignored, NeedleGaugeSet, ::testing::Values(
     SetCase{"AboveHundred", 101,             false},
     SetCase{"Int32Min",     -2147483647 - 1, false},
     SetCase{"Int32Max",     2147483647,      false}
-), CaseName<SetCase>);
+), test::CaseName());
 // clang-format on
 
 TEST_F(NeedleGaugeTest, ValueSurvivesHidingAndShowing) {

@@ -1,5 +1,5 @@
 #include "controls/spin_edit.h"
-#include "tests/controls/case_name.h"
+#include "tests/support/case_name.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(WholeNumbers, SpinEditRead, ::testing::Values(
     ReadCase{"PlusSign",     "+12", 12},
     ReadCase{"LeadingZeros", "007", 7},
     ReadCase{"MinusZero",    "-0",  0}
-), CaseName<ReadCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Limits, SpinEditRead, ::testing::Values(
     ReadCase{"Int32Max",      "2147483647",           2147483647},
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, SpinEditRead, ::testing::Values(
     ReadCase{"BelowInt32",    "-2147483649",          1},
     ReadCase{"Above64Bits",   "99999999999999999999", 1},
     ReadCase{"PlusAboveInt32", "+2147483648",         1}
-), CaseName<ReadCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(NotWholeNumbers, SpinEditRead, ::testing::Values(
     ReadCase{"Empty",          "",    1},
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(NotWholeNumbers, SpinEditRead, ::testing::Values(
     ReadCase{"Exponent",       "1e3", 1},
     ReadCase{"Hexadecimal",    "0x1F", 1},
     ReadCase{"FullWidthDigit", "５",  1}
-), CaseName<ReadCase>);
+), test::CaseName());
 // clang-format on
 
 TEST_F(SpinEditTest, ValueOfATextThatIsNoNumberFollowsTheMinimum) {
@@ -168,20 +168,20 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, SpinEditFocusLoss, ::testing::Values(
     FocusCase{"AboveMaximum", "150",        150, "99"},
     FocusCase{"Negative",     "-5",         -5,  "1"},
     FocusCase{"AboveInt32",   "2147483648", 1,   "1"}
-), CaseName<FocusCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(NotWholeNumbers, SpinEditFocusLoss, ::testing::Values(
     FocusCase{"Empty",     "",    1, "1"},
     FocusCase{"LoneMinus", "-",   1, "1"},
     FocusCase{"Decimal",   "1.5", 1, "1"}
-), CaseName<FocusCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(InRange, SpinEditFocusLoss, ::testing::Values(
     FocusCase{"Fifty",    "50",  50, "50"},
     FocusCase{"Minimum",  "1",   1,  "1"},
     FocusCase{"Maximum",  "99",  99, "99"},
     FocusCase{"PlusSign", "+12", 12, "+12"}
-), CaseName<FocusCase>);
+), test::CaseName());
 // clang-format on
 
 // The reasons of the focus-out events the editor receives.
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(InRange, SpinEditStep, ::testing::Values(
     StepCase{"UpKey",     "20", StepBy::kUpKey,     1, "21"},
     StepCase{"DownKey",   "20", StepBy::kDownKey,   1, "19"},
     StepCase{"ByFive",    "20", StepBy::kUpArrow,   5, "25"}
-), CaseName<StepCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(AtTheBounds, SpinEditStep, ::testing::Values(
     StepCase{"UpArrowAtMaximum",   "99", StepBy::kUpArrow,   1, "99"},
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(AtTheBounds, SpinEditStep, ::testing::Values(
     StepCase{"DownKeyAtMinimum",   "1",  StepBy::kDownKey,   1, "1"},
     StepCase{"ByFivePastMaximum",  "97", StepBy::kUpKey,     5, "99"},
     StepCase{"ByFivePastMinimum",  "3",  StepBy::kDownKey,   5, "1"}
-), CaseName<StepCase>);
+), test::CaseName());
 
 // The step starts from the value as typed, not from a corrected one: a
 // correction first would give 98 and 2.
@@ -315,14 +315,14 @@ INSTANTIATE_TEST_SUITE_P(OutOfRange, SpinEditStep, ::testing::Values(
     StepCase{"UpKeyFromNegative",  "-50",         StepBy::kUpKey,     1, "1"},
     StepCase{"UpFromInt32Max",     "2147483647",  StepBy::kUpKey,     1, "99"},
     StepCase{"DownFromInt32Min",   "-2147483648", StepBy::kDownKey,   1, "1"}
-), CaseName<StepCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(NotWholeNumbers, SpinEditStep, ::testing::Values(
     StepCase{"UpFromEmpty",       "",    StepBy::kUpArrow,   1, "2"},
     StepCase{"DownFromEmpty",     "",    StepBy::kDownKey,   1, "1"},
     StepCase{"UpFromLoneSign",    "-",   StepBy::kUpKey,     1, "2"},
     StepCase{"UpFromDecimal",     "1.5", StepBy::kUpArrow,   1, "2"}
-), CaseName<StepCase>);
+), test::CaseName());
 // clang-format on
 
 // --- Typing ------------------------------------------------------------------
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Accepted, SpinEditTyping, ::testing::Values(
     TypeCase{"Digits",       "0123456789", "0123456789", 0},
     TypeCase{"Signs",        "+-",         "+-",         0},
     TypeCase{"Point",        "1.5",        "1.5",        0}
-), CaseName<TypeCase>);
+), test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Refused, SpinEditTyping, ::testing::Values(
     TypeCase{"Letter",        "a",     "",    1},
@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Refused, SpinEditTyping, ::testing::Values(
     TypeCase{"Symbols",       "*/%=",  "",    4},
     TypeCase{"FullWidthDigit", "５",   "",    1},
     TypeCase{"Accented",       "5é",   "5",   1}
-), CaseName<TypeCase>);
+), test::CaseName());
 // clang-format on
 
 TEST_F(SpinEditTest, TheLocaleDecimalSeparatorIsAcceptedBesideThePoint) {

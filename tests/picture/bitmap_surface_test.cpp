@@ -1,5 +1,5 @@
 // The engine's view of a QImage, and rectangle copies between QImages.
-#include <climits>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -8,9 +8,13 @@
 
 #include "picture/bitmap_surface.h"
 #include "picture/copy_rect.h"
+#include "tests/support/case_name.h"
+#include "tests/support/surface_contract.h"
 
 namespace tessmo {
 namespace {
+
+using namespace test;
 
 // 3 x 2, every pixel a different colour.
 QImage Sample() {
@@ -18,6 +22,12 @@ QImage Sample() {
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) image.setPixel(x, y, qRgb(10 + x, 20 + y, 30 + x + 3 * y));
   }
+  return image;
+}
+
+QImage White(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::white);
   return image;
 }
 
@@ -32,83 +42,33 @@ TEST(BitmapSurface, ReadsAndWritesTColorWithRedInTheLowByte) {
   EXPECT_EQ(surface.Pixel(1, 0), 0x00332211u);
 }
 
-struct Outside {
-  int x;
-  int y;
-};
-
-void PrintTo(const Outside& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
-
-using OutsideReads = testing::TestWithParam<Outside>;
-
-TEST_P(OutsideReads, GiveTheOutsideColourAndWritesChangeNothing) {
-  QImage image = Sample();
-  const QImage before = image.copy();
-  BitmapSurface surface(image);
-  EXPECT_EQ(surface.Pixel(GetParam().x, GetParam().y), kOutsideColor);
-  surface.SetPixel(GetParam().x, GetParam().y, 0);
-  EXPECT_EQ(image, before);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Edges, OutsideReads, testing::Values(
-    Outside{-1, 0}, Outside{0, -1}, Outside{3, 0}, Outside{0, 2}, Outside{3, 2}
-));
-INSTANTIATE_TEST_SUITE_P(Far, OutsideReads, testing::Values(
-    Outside{INT_MIN, 0}, Outside{0, INT_MAX}, Outside{32767, 32767}, Outside{-32768, -32768}
-));
-// clang-format on
-
-// Row reads and column writes, against one Pixel() or SetPixel() per pixel.
-struct Span {
-  const char* name;
-  int start, line, count;  // a row read: x0, y; a column write: y0, x
-};
-
-void PrintTo(const Span& c, std::ostream* os) { *os << c.name; }
-
-using BulkAccess = testing::TestWithParam<Span>;
-
-TEST_P(BulkAccess, RowReadGivesWhatPixelGives) {
-  const Span& c = GetParam();
-  QImage image = Sample();
-  const BitmapSurface surface(image);
-  std::vector<TColor> row(static_cast<std::size_t>(c.count) + 1, 0x77);
-  surface.ReadRow(c.start, c.line, c.count, row.data());
-  for (int i = 0; i < c.count; ++i) EXPECT_EQ(row[i], surface.Pixel(c.start + i, c.line)) << "pixel " << i;
-  EXPECT_EQ(row.back(), 0x77u) << "nothing past the count";
-}
-
-TEST_P(BulkAccess, ColumnWriteDoesWhatSetPixelDoes) {
-  const Span& c = GetParam();
-  std::vector<TColor> colors;
-  for (int i = 0; i < c.count; ++i) colors.push_back(MakeColor(0xAB, i, 0x10 + i));
+// The contract compares through Pixel(); the image itself, alpha included,
+// must come out the same too.
+TEST(BitmapSurface, ColumnWriteLeavesTheImageAsSetPixelDoes) {
+  const TColor colors[] = {MakeColor(1, 2, 3), MakeColor(4, 5, 6), MakeColor(7, 8, 9), MakeColor(10, 11, 12)};
   QImage bulk = Sample();
   QImage single = Sample();
-  BitmapSurface(bulk).WriteColumn(c.line, c.start, c.count, colors.data());
+  BitmapSurface(bulk).WriteColumn(2, -1, 4, colors);
   BitmapSurface one(single);
-  for (int i = 0; i < c.count; ++i) one.SetPixel(c.line, c.start + i, colors[i]);
+  for (int i = 0; i < 4; ++i) one.SetPixel(2, i - 1, colors[i]);
   EXPECT_EQ(bulk, single);
+  EXPECT_EQ(bulk.pixel(2, 0), qRgb(6, 5, 4));
 }
 
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Spans, BulkAccess, testing::Values(
-    Span{"Inside",          1,  1, 1},
-    Span{"Whole",           0,  0, 2},
-    Span{"AcrossTheStart", -2,  1, 3},
-    Span{"AcrossTheEnd",    1,  2, 4},
-    Span{"BothEnds",       -1,  0, 6},
-    Span{"PastTheEnd",      3,  1, 2},
-    Span{"OffTheOtherAxis", 0,  5, 2},
-    Span{"Empty",           1,  1, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
-// clang-format on
+// A white Format_RGB32 image of the contract's size, owned with its surface.
+const SurfaceKind kBitmap{"Bitmap", [] {
+  struct Owned {
+    QImage image = White(kContractWidth, kContractHeight);
+    BitmapSurface surface{image};
+  };
+  auto owned = std::make_shared<Owned>();
+  return std::shared_ptr<PixelSurface>(owned, &owned->surface);
+}};
 
-QImage White(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(Qt::white);
-  return image;
-}
+INSTANTIATE_TEST_SUITE_P(Spans, SurfaceContract, ::testing::Combine(::testing::Values(kBitmap), ContractSpans()),
+                         CaseName());
+INSTANTIATE_TEST_SUITE_P(Points, OutsideAccess,
+                         ::testing::Combine(::testing::Values(kBitmap), ContractOutsidePoints()), CaseName());
 
 TEST(CopyRect, ThreeByThreeFillRepeatsTheSourceInEveryCell) {
   const QImage source = Sample();

@@ -14,6 +14,7 @@
 #include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -39,13 +40,6 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
   return rows;
 }
 
-std::string TestName(std::string text) {
-  for (char& c : text) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return text;
-}
-
 // ---- every file of the suite, by its class -------------------------------
 
 struct SuiteFile {
@@ -66,8 +60,6 @@ std::vector<SuiteFile> SuiteSet(const std::string& set) {
   return files;
 }
 
-std::string SuiteFileName(const testing::TestParamInfo<SuiteFile>& info) { return TestName(info.param.name); }
-
 std::string PathOf(const SuiteFile& f) { return CorpusPath("bmpsuite/" + f.set + "/" + f.name); }
 
 using GoodSuiteFile = testing::TestWithParam<SuiteFile>;
@@ -81,7 +73,7 @@ TEST_P(GoodSuiteFile, LoadsAsBitmapWithIndexedSize) {
   EXPECT_EQ(picture.Bitmap().format(), QImage::Format_RGB32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Good, GoodSuiteFile, testing::ValuesIn(SuiteSet("g")), SuiteFileName);
+INSTANTIATE_TEST_SUITE_P(Good, GoodSuiteFile, testing::ValuesIn(SuiteSet("g")), test::CaseName());
 
 using QuestionableSuiteFile = testing::TestWithParam<SuiteFile>;
 
@@ -95,7 +87,7 @@ TEST_P(QuestionableSuiteFile, LoadsWithIndexedSizeOrIsRefusedAsInvalidBitmap) {
   EXPECT_EQ(picture.Height(), GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Questionable, QuestionableSuiteFile, testing::ValuesIn(SuiteSet("q")), SuiteFileName);
+INSTANTIATE_TEST_SUITE_P(Questionable, QuestionableSuiteFile, testing::ValuesIn(SuiteSet("q")), test::CaseName());
 
 // Wrong only in a field the decoder never uses: these may load.
 const std::set<std::string> kUnusedFieldWrong = {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badfilesize.bmp"};
@@ -119,7 +111,7 @@ TEST_P(BadSuiteFile, IsRefusedUnlessOnlyAnUnusedFieldIsWrong) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bad, BadSuiteFile, testing::ValuesIn(SuiteSet("b")), SuiteFileName);
+INSTANTIATE_TEST_SUITE_P(Bad, BadSuiteFile, testing::ValuesIn(SuiteSet("b")), test::CaseName());
 
 // ---- pixels as independent readers see them -------------------------------
 
@@ -131,11 +123,11 @@ struct ReferencePixel {
 };
 
 struct ReferenceFile {
-  std::string file;  // relative to the corpus
+  std::string name;  // relative to the corpus
   std::vector<ReferencePixel> pixels;
 };
 
-void PrintTo(const ReferenceFile& f, std::ostream* os) { *os << f.file << " (" << f.pixels.size() << " pixels)"; }
+void PrintTo(const ReferenceFile& f, std::ostream* os) { *os << f.name << " (" << f.pixels.size() << " pixels)"; }
 
 std::vector<ReferenceFile> ReferenceFiles(const std::string& folder) {
   std::map<std::string, std::vector<ReferencePixel>> byFile;
@@ -146,8 +138,6 @@ std::vector<ReferenceFile> ReferenceFiles(const std::string& folder) {
   for (auto& [file, pixels] : byFile) files.push_back({file, pixels});
   return files;
 }
-
-std::string ReferenceFileName(const testing::TestParamInfo<ReferenceFile>& info) { return TestName(info.param.file); }
 
 std::string Hex(QRgb rgb) {
   char text[7];
@@ -161,7 +151,7 @@ using ReferencePixels = testing::TestWithParam<ReferenceFile>;
 // where it misreads g/pal4rle.bmp (ImageMagick's reading matches g/pal4.bmp);
 // our pixel must be what at least one of them reads.
 TEST_P(ReferencePixels, MatchAnIndependentReader) {
-  const Picture picture = LoadPicture(CorpusPath(GetParam().file));
+  const Picture picture = LoadPicture(CorpusPath(GetParam().name));
   for (const ReferencePixel& p : GetParam().pixels) {
     const std::string ours = Hex(picture.Bitmap().pixel(p.x, p.y));
     EXPECT_TRUE(ours == p.magick || ours == p.pil)
@@ -169,23 +159,23 @@ TEST_P(ReferencePixels, MatchAnIndependentReader) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(GoodSuite, ReferencePixels, testing::ValuesIn(ReferenceFiles("bmpsuite/g/")), ReferenceFileName);
-INSTANTIATE_TEST_SUITE_P(CorpusPictures, ReferencePixels, testing::ValuesIn(ReferenceFiles("pictures/")), ReferenceFileName);
+INSTANTIATE_TEST_SUITE_P(GoodSuite, ReferencePixels, testing::ValuesIn(ReferenceFiles("bmpsuite/g/")), test::CaseName());
+INSTANTIATE_TEST_SUITE_P(CorpusPictures, ReferencePixels, testing::ValuesIn(ReferenceFiles("pictures/")), test::CaseName());
 
 // ---- the corpus pictures ---------------------------------------------------
 
 struct CorpusPicture {
-  const char* file;
+  const char* name;
   int width;
   int height;
 };
 
-void PrintTo(const CorpusPicture& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const CorpusPicture& c, std::ostream* os) { *os << c.name; }
 
 using CorpusPictures = testing::TestWithParam<CorpusPicture>;
 
 TEST_P(CorpusPictures, LoadAsBitmapsWithTheirSizes) {
-  const Picture picture = LoadPicture(CorpusPath(std::string("pictures/") + GetParam().file));
+  const Picture picture = LoadPicture(CorpusPath(std::string("pictures/") + GetParam().name));
   ASSERT_TRUE(picture.IsBitmap());
   EXPECT_EQ(picture.Width(), GetParam().width);
   EXPECT_EQ(picture.Height(), GetParam().height);
@@ -196,24 +186,22 @@ INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPictures, testing::Values(
     CorpusPicture{"sunset-64x48.bmp",   64,  48},
     CorpusPicture{"hills-200x150.bmp",  200, 150},
     CorpusPicture{"plasma-640x480.bmp", 640, 480}
-), [](const testing::TestParamInfo<CorpusPicture>& info) { return TestName(info.param.file); });
+), test::CaseName());
 // clang-format on
 
 // ---- one picture stored in different ways --------------------------------
 
 struct SameImage {
-  std::string file;
+  std::string name;
   std::string original;  // the plain encoding of the same picture
 };
 
-void PrintTo(const SameImage& c, std::ostream* os) { *os << c.file << " as " << c.original; }
-
-std::string SameImageName(const testing::TestParamInfo<SameImage>& info) { return TestName(info.param.file); }
+void PrintTo(const SameImage& c, std::ostream* os) { *os << c.name << " as " << c.original; }
 
 using EncodingsOfOnePicture = testing::TestWithParam<SameImage>;
 
 TEST_P(EncodingsOfOnePicture, DecodeToTheSamePixels) {
-  const Picture picture = LoadPicture(CorpusPath("bmpsuite/g/" + GetParam().file));
+  const Picture picture = LoadPicture(CorpusPath("bmpsuite/g/" + GetParam().name));
   const Picture original = LoadPicture(CorpusPath("bmpsuite/g/" + GetParam().original));
   ASSERT_EQ(picture.Bitmap().size(), original.Bitmap().size());
   for (int y = 0; y < original.Height(); ++y) {
@@ -227,21 +215,21 @@ TEST_P(EncodingsOfOnePicture, DecodeToTheSamePixels) {
 INSTANTIATE_TEST_SUITE_P(RunLength, EncodingsOfOnePicture, testing::Values(
     SameImage{"pal4rle.bmp",      "pal4.bmp"},
     SameImage{"pal8rle.bmp",      "pal8.bmp"}
-), SameImageName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(HeadersAndOrder, EncodingsOfOnePicture, testing::Values(
     SameImage{"pal8topdown.bmp",  "pal8.bmp"},
     SameImage{"pal8os2.bmp",      "pal8.bmp"},
     SameImage{"pal8v4.bmp",       "pal8.bmp"},
     SameImage{"pal8v5.bmp",       "pal8.bmp"},
     SameImage{"pal8-0.bmp",       "pal8.bmp"}
-), SameImageName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(DirectColour, EncodingsOfOnePicture, testing::Values(
     SameImage{"rgb24pal.bmp",     "rgb24.bmp"},
     SameImage{"rgb32.bmp",        "rgb24.bmp"},
     SameImage{"rgb32bfdef.bmp",   "rgb24.bmp"},
     SameImage{"rgb16bfdef.bmp",   "rgb16.bmp"},
     SameImage{"rgb16-565pal.bmp", "rgb16-565.bmp"}
-), SameImageName);
+), test::CaseName());
 // clang-format on
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 
 // gcc names AddressSanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
@@ -33,6 +34,7 @@ namespace {
 using test::BmpLayout;
 using test::BuildBmp;
 using test::FileBytes;
+using test::FileFault;
 using test::ScratchDir;
 
 const std::string kInvalidBitmap = "ビットマップイメージが不正です";
@@ -48,23 +50,11 @@ Picture LoadBytes(const FileBytes& file) {
   return LoadPicture(dir.Write("picture.bmp", file.Data()));
 }
 
-std::string RefusalOf(const FileBytes& file) {
-  const ScratchDir dir;
-  return test::LoadFailure(dir.Write("picture.bmp", file.Data()));
-}
+std::string RefusalOf(const FileBytes& file) { return test::LoadFailure(file, "picture.bmp"); }
 
 // ---- headers --------------------------------------------------------------
 
-struct HeaderFault {
-  const char* name;
-  std::function<void(FileBytes&)> spoil;
-};
-
-void PrintTo(const HeaderFault& c, std::ostream* os) { *os << c.name; }
-
-std::string HeaderFaultName(const testing::TestParamInfo<HeaderFault>& info) { return info.param.name; }
-
-using SpoiledHeader = testing::TestWithParam<HeaderFault>;
+using SpoiledHeader = testing::TestWithParam<FileFault>;
 
 TEST_P(SpoiledHeader, IsRefusedAsInvalidBitmap) {
   // 2 x 2, 24 bits, 40-byte header: loads as it stands.
@@ -76,35 +66,35 @@ TEST_P(SpoiledHeader, IsRefusedAsInvalidBitmap) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Truncated, SpoiledHeader, testing::Values(
-    HeaderFault{"EmptyFile",              [](FileBytes& f) { f.Truncate(0); }},
-    HeaderFault{"MagicOnly",              [](FileBytes& f) { f.Truncate(2); }},
-    HeaderFault{"CutInInfoHeader",        [](FileBytes& f) { f.Truncate(30); }},
-    HeaderFault{"CutInLastRow",           [](FileBytes& f) { f.Truncate(f.Size() - 1); }}
-), HeaderFaultName);
+    FileFault{"EmptyFile",              [](FileBytes& f) { f.Truncate(0); }},
+    FileFault{"MagicOnly",              [](FileBytes& f) { f.Truncate(2); }},
+    FileFault{"CutInInfoHeader",        [](FileBytes& f) { f.Truncate(30); }},
+    FileFault{"CutInLastRow",           [](FileBytes& f) { f.Truncate(f.Size() - 1); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Signature, SpoiledHeader, testing::Values(
-    HeaderFault{"MagicSwapped",           [](FileBytes& f) { f.Patch16(0, 'B' << 8 | 'M'); }},
-    HeaderFault{"InfoHeader16",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 16); }},
-    HeaderFault{"InfoHeader56",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 56); }},
-    HeaderFault{"InfoHeader64",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 64); }}
-), HeaderFaultName);
+    FileFault{"MagicSwapped",           [](FileBytes& f) { f.Patch16(0, 'B' << 8 | 'M'); }},
+    FileFault{"InfoHeader16",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 16); }},
+    FileFault{"InfoHeader56",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 56); }},
+    FileFault{"InfoHeader64",           [](FileBytes& f) { f.Patch32(test::kBmpInfoSizeAt, 64); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Fields, SpoiledHeader, testing::Values(
-    HeaderFault{"ZeroWidth",              [](FileBytes& f) { f.Patch32(test::kBmpWidthAt, 0); }},
-    HeaderFault{"NegativeWidth",          [](FileBytes& f) { f.Patch32(test::kBmpWidthAt, static_cast<std::uint32_t>(-2)); }},
-    HeaderFault{"ZeroHeight",             [](FileBytes& f) { f.Patch32(test::kBmpHeightAt, 0); }},
-    HeaderFault{"TwoPlanes",              [](FileBytes& f) { f.Patch16(test::kBmpPlanesAt, 2); }},
-    HeaderFault{"TwoBitsPerPixel",        [](FileBytes& f) { f.Patch16(test::kBmpBitCountAt, 2); }},
-    HeaderFault{"ZeroBitsPerPixel",       [](FileBytes& f) { f.Patch16(test::kBmpBitCountAt, 0); }},
-    HeaderFault{"Rle8On24Bits",           [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 1); }},
-    HeaderFault{"BitFieldsOn24Bits",      [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 3); }},
-    HeaderFault{"EmbeddedJpeg",           [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 4); }},
-    HeaderFault{"EmbeddedPng",            [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 5); }},
-    HeaderFault{"AlphaBitFields",         [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 6); }}
-), HeaderFaultName);
+    FileFault{"ZeroWidth",              [](FileBytes& f) { f.Patch32(test::kBmpWidthAt, 0); }},
+    FileFault{"NegativeWidth",          [](FileBytes& f) { f.Patch32(test::kBmpWidthAt, static_cast<std::uint32_t>(-2)); }},
+    FileFault{"ZeroHeight",             [](FileBytes& f) { f.Patch32(test::kBmpHeightAt, 0); }},
+    FileFault{"TwoPlanes",              [](FileBytes& f) { f.Patch16(test::kBmpPlanesAt, 2); }},
+    FileFault{"TwoBitsPerPixel",        [](FileBytes& f) { f.Patch16(test::kBmpBitCountAt, 2); }},
+    FileFault{"ZeroBitsPerPixel",       [](FileBytes& f) { f.Patch16(test::kBmpBitCountAt, 0); }},
+    FileFault{"Rle8On24Bits",           [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 1); }},
+    FileFault{"BitFieldsOn24Bits",      [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 3); }},
+    FileFault{"EmbeddedJpeg",           [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 4); }},
+    FileFault{"EmbeddedPng",            [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 5); }},
+    FileFault{"AlphaBitFields",         [](FileBytes& f) { f.Patch32(test::kBmpCompressionAt, 6); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(PixelOffset, SpoiledHeader, testing::Values(
-    HeaderFault{"PastFileEnd",            [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 4000); }},
-    HeaderFault{"InsideInfoHeader",       [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 20); }},
-    HeaderFault{"RowsThenOverrunFile",    [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 56); }}
-), HeaderFaultName);
+    FileFault{"PastFileEnd",            [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 4000); }},
+    FileFault{"InsideInfoHeader",       [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 20); }},
+    FileFault{"RowsThenOverrunFile",    [](FileBytes& f) { f.Patch32(test::kBmpPixelOffsetAt, 56); }}
+), test::CaseName());
 // clang-format on
 
 // ---- 16-bit sides -------------------------------------------------------
@@ -116,11 +106,6 @@ struct Sides {
 };
 
 void PrintTo(const Sides& c, std::ostream* os) { *os << c.width << " x " << c.height << (c.fits ? " fits" : " too large"); }
-
-std::string SidesName(const testing::TestParamInfo<Sides>& info) {
-  return std::to_string(info.param.width) + "x" + (info.param.height < 0 ? "minus" : "") +
-         std::to_string(std::abs(static_cast<long long>(info.param.height)));
-}
 
 using PictureSides = testing::TestWithParam<Sides>;
 
@@ -147,14 +132,14 @@ INSTANTIATE_TEST_SUITE_P(Fit, PictureSides, testing::Values(
     Sides{1,     32767,  true},
     Sides{1,     -32767, true},
     Sides{4096,  4096,   true}
-), SidesName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(TooLarge, PictureSides, testing::Values(
     Sides{32768,   1,       false},
     Sides{1,       32768,   false},
     Sides{1,       -32768,  false},
     Sides{1,       INT_MIN, false},
     Sides{INT_MAX, INT_MAX, false}
-), SidesName);
+), test::CaseName());
 // clang-format on
 
 // ---- pixel data: palettes, run lengths, bit fields --------------------------
@@ -167,8 +152,6 @@ struct PixelCase {
 };
 
 void PrintTo(const PixelCase& c, std::ostream* os) { *os << c.name; }
-
-std::string PixelCaseName(const testing::TestParamInfo<PixelCase>& info) { return info.param.name; }
 
 const std::vector<std::uint32_t> kTwoColours = {0x102030, 0x405060};
 const std::vector<std::uint32_t> kThreeColours = {0x102030, 0x405060, 0x708090};
@@ -236,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Palette, PixelData, testing::Values(
     PixelCase{"StatedLongerThanRoom",     Paletted(8, 2, kTwoColours, Bytes({0, 1, 0, 0}), 300),         {}},
     PixelCase{"CoreHeaderFullPalette",    Paletted(1, 3, kTwoColours, Bytes({0xA0, 0, 0, 0}), 0, 12),    {kC1, kC0, kC1}},
     PixelCase{"CoreHeaderShortPalette",   Paletted(8, 2, kTwoColours, Bytes({1, 0, 0, 0}), 0, 12),       {}}
-), PixelCaseName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(RunLength8, PixelData, testing::Values(
     PixelCase{"EncodedRows",              Rle8(Bytes({4, 1, 0, 0, 4, 0, 0, 1})),                         {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
     PixelCase{"AbsoluteRun",              Rle8(Bytes({0, 4, 1, 0, 0, 1, 0, 0, 2, 1, 2, 0, 0, 1})),       {kC1, kC1, kC0, kC0, kC1, kC0, kC0, kC1}},
@@ -252,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(RunLength8, PixelData, testing::Values(
     PixelCase{"RowPastTop",               Rle8(Bytes({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})),             {}},
     PixelCase{"NoEndMark",                Rle8(Bytes({4, 1, 0, 0, 4, 1})),                               {}},
     PixelCase{"AbsoluteRunCutByFileEnd",  Rle8(Bytes({0, 4, 1, 0})),                                     {}}
-), PixelCaseName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(RunLength4, PixelData, testing::Values(
     PixelCase{"NibblesAlternate",         Rle4(Bytes({4, 0x12, 0, 0, 4, 0x20, 0, 1})),                   {kC2, kC0, kC2, kC0, kC1, kC2, kC1, kC2}},
     PixelCase{"UnusedLowNibbleIgnored",   Rle4(Bytes({1, 0x13, 3, 0x22, 0, 0, 4, 0, 0, 1})),             {kC0, kC0, kC0, kC0, kC1, kC2, kC2, kC2}},
@@ -260,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(RunLength4, PixelData, testing::Values(
     PixelCase{"AbsoluteNibbles",          Rle4(Bytes({0, 3, 0x12, 0x00, 1, 0x00, 0, 0, 4, 0x11, 0, 1})), {kC1, kC1, kC1, kC1, kC1, kC2, kC0, kC0}},
     PixelCase{"AbsolutePastPalette",      Rle4(Bytes({0, 3, 0x12, 0x30, 0, 1})),                         {}},
     PixelCase{"RunPastRowEnd",            Rle4(Bytes({5, 0x11, 0, 1})),                                  {}}
-), PixelCaseName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(BitFields, PixelData, testing::Values(
     PixelCase{"Default555FullRange",      Fields16({}, 0x7FFF, 0x4210),                                  {0xFFFFFFFF, 0xFF848484}},
     PixelCase{"Masks565FullRange",        Fields16({0xF800, 0x07E0, 0x001F}, 0xFFFF, 0xF800),           {0xFFFFFFFF, 0xFFFF0000}},
@@ -271,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(BitFields, PixelData, testing::Values(
     PixelCase{"NoGreenBits",              Fields16({0xFF00, 0x0000, 0x00FF}, 0, 0),                     {}},
     PixelCase{"MaskBeyondPixel",          Fields16({0x1F0000, 0x07E0, 0x001F}, 0, 0),                   {}},
     PixelCase{"ChannelWiderThan8Bits",    Fields32({0x3FF00000, 0x000FFC00, 0x000003FF}, 0),            {}}
-), PixelCaseName);
+), test::CaseName());
 // clang-format on
 
 // ---- pictures of many pixels ----------------------------------------------
@@ -303,12 +286,12 @@ TEST_P(ManyPixels, LoadUpToWhatTheDecoderTakesAndAreRefusedWholeBeyond) {
 INSTANTIATE_TEST_SUITE_P(Fit, ManyPixels, testing::Values(
     Sides{16384, 16384, true},  // 256 MB as decoded: twice Qt's default limit
     Sides{32767, 8192,  true}
-), SidesName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(TooMany, ManyPixels, testing::Values(
     Sides{16385, 16384, false},
     Sides{32767, 8193,  false},
     Sides{32767, 32767, false}
-), SidesName);
+), test::CaseName());
 // clang-format on
 
 // ---- memory ---------------------------------------------------------------
@@ -338,7 +321,14 @@ std::size_t AddressSpaceInUse() {
   }
 }
 
-using ExhaustedMemory = testing::TestWithParam<std::size_t>;
+struct Headroom {
+  const char* name;
+  std::size_t bytes;
+};
+
+void PrintTo(const Headroom& c, std::ostream* os) { *os << c.name; }
+
+using ExhaustedMemory = testing::TestWithParam<Headroom>;
 
 // 16384 x 16384 takes 256 MB as Qt decodes it and 1 GB as held: the first
 // headroom fails inside Qt's reader, the second in the conversion after it.
@@ -349,13 +339,12 @@ TEST_P(ExhaustedMemory, GivesTheMemoryMessageNotACrashOrABitmapMessage) {
   const ScratchDir dir;
   const std::string path = dir.Write("huge.bmp", EmptyRunLength(16384, 16384).Data());
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(LoadUnderCap(path, GetParam()), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(LoadUnderCap(path, GetParam().bytes), testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Headroom, ExhaustedMemory, testing::Values(std::size_t{64} << 20, std::size_t{512} << 20),
-                         [](const testing::TestParamInfo<std::size_t>& info) {
-                           return std::to_string(info.param >> 20) + "MB";
-                         });
+INSTANTIATE_TEST_SUITE_P(Headroom, ExhaustedMemory,
+                         testing::Values(Headroom{"64MB", std::size_t{64} << 20}, Headroom{"512MB", std::size_t{512} << 20}),
+                         test::CaseName());
 
 }  // namespace
 }  // namespace tessmo

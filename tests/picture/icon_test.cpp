@@ -8,11 +8,13 @@
 #include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
 
 using test::FileBytes;
+using test::FileFault;
 
 constexpr std::size_t kDirectorySize = 6;
 constexpr std::size_t kEntrySize = 16;
@@ -66,53 +68,45 @@ TEST_P(IconSides, LoadAsNonBitmapWithTheirSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, IconSides, testing::Values(16, 32, 256),
-                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+                         test::CaseName());
 
-struct IconFault {
-  const char* name;
-  std::function<void(FileBytes&)> spoil;
-};
-
-void PrintTo(const IconFault& c, std::ostream* os) { *os << c.name; }
-
-using BrokenIcon = testing::TestWithParam<IconFault>;
+using BrokenIcon = testing::TestWithParam<FileFault>;
 
 TEST_P(BrokenIcon, IsRefusedAsInvalidIcon) {
   FileBytes file = BuildIcon(16);
   GetParam().spoil(file);
-  const test::ScratchDir dir;
-  EXPECT_EQ(test::LoadFailure(dir.Write("picture.ico", file.Data())), "アイコンイメージが不正です");
+  EXPECT_EQ(test::LoadFailure(file, "picture.ico"), "アイコンイメージが不正です");
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Directory, BrokenIcon, testing::Values(
-    IconFault{"EmptyFile",          [](FileBytes& f) { f.Truncate(0); }},
-    IconFault{"CutInDirectory",     [](FileBytes& f) { f.Truncate(4); }},
-    IconFault{"ReservedSet",        [](FileBytes& f) { f.Patch16(kReservedAt, 1); }},
-    IconFault{"CursorType",         [](FileBytes& f) { f.Patch16(kTypeAt, 2); }},
-    IconFault{"NoImages",           [](FileBytes& f) { f.Patch16(kCountAt, 0); }},
-    IconFault{"MoreEntriesThanFile", [](FileBytes& f) { f.Patch16(kCountAt, 0xFFFF); }}
-), [](const testing::TestParamInfo<IconFault>& info) { return std::string(info.param.name); });
+    FileFault{"EmptyFile",          [](FileBytes& f) { f.Truncate(0); }},
+    FileFault{"CutInDirectory",     [](FileBytes& f) { f.Truncate(4); }},
+    FileFault{"ReservedSet",        [](FileBytes& f) { f.Patch16(kReservedAt, 1); }},
+    FileFault{"CursorType",         [](FileBytes& f) { f.Patch16(kTypeAt, 2); }},
+    FileFault{"NoImages",           [](FileBytes& f) { f.Patch16(kCountAt, 0); }},
+    FileFault{"MoreEntriesThanFile", [](FileBytes& f) { f.Patch16(kCountAt, 0xFFFF); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Image, BrokenIcon, testing::Values(
-    IconFault{"CutInImage",         [](FileBytes& f) { f.Truncate(f.Size() - 100); }},
-    IconFault{"ZeroImageBytes",     [](FileBytes& f) { f.Patch32(kEntryBytesAt, 0); }},
-    IconFault{"OffsetPastEnd",      [](FileBytes& f) { f.Patch32(kEntryOffsetAt, 1 << 20); }},
-    IconFault{"OffsetIntoDirectory", [](FileBytes& f) { f.Patch32(kEntryOffsetAt, 2); }},
-    IconFault{"ImageNeitherDibNorPng", [](FileBytes& f) { f.Patch32(kImageAt, 0xDEADBEEF); }},
-    IconFault{"ImageBitCountInvalid", [](FileBytes& f) { f.Patch16(kImageAt + 14, 7); }},
-    IconFault{"SizeDisagrees",      [](FileBytes& f) { f.Patch16(kEntryWidthAt, 32 | 32 << 8); }}
-), [](const testing::TestParamInfo<IconFault>& info) { return std::string(info.param.name); });
+    FileFault{"CutInImage",         [](FileBytes& f) { f.Truncate(f.Size() - 100); }},
+    FileFault{"ZeroImageBytes",     [](FileBytes& f) { f.Patch32(kEntryBytesAt, 0); }},
+    FileFault{"OffsetPastEnd",      [](FileBytes& f) { f.Patch32(kEntryOffsetAt, 1 << 20); }},
+    FileFault{"OffsetIntoDirectory", [](FileBytes& f) { f.Patch32(kEntryOffsetAt, 2); }},
+    FileFault{"ImageNeitherDibNorPng", [](FileBytes& f) { f.Patch32(kImageAt, 0xDEADBEEF); }},
+    FileFault{"ImageBitCountInvalid", [](FileBytes& f) { f.Patch16(kImageAt + 14, 7); }},
+    FileFault{"SizeDisagrees",      [](FileBytes& f) { f.Patch16(kEntryWidthAt, 32 | 32 << 8); }}
+), test::CaseName());
 // The decoder takes the size from the directory and the rest from the DIB,
 // so the two must agree and the entry must hold everything the DIB promises.
 INSTANTIATE_TEST_SUITE_P(DibAgainstDirectory, BrokenIcon, testing::Values(
     // Found by fuzzing: a palette count negative as an int loaded colours nobody wrote.
-    IconFault{"PaletteCountNegative", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 0x80000000); }},
-    IconFault{"PaletteCountAboveBits", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 17); }},
-    IconFault{"MaskRowsMissing",    [](FileBytes& f) { f.Truncate(f.Size() - 4); f.Patch32(kEntryBytesAt, static_cast<std::uint32_t>(f.Size() - kImageAt)); }},
-    IconFault{"DibWiderThanEntry",  [](FileBytes& f) { f.Patch32(kImageAt + 4, 2048); }},
-    IconFault{"DibHeightNotTwiceEntry", [](FileBytes& f) { f.Patch32(kImageAt + 8, 16); }},
-    IconFault{"DibCompressed",      [](FileBytes& f) { f.Patch32(kImageAt + 16, 1); }}
-), [](const testing::TestParamInfo<IconFault>& info) { return std::string(info.param.name); });
+    FileFault{"PaletteCountNegative", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 0x80000000); }},
+    FileFault{"PaletteCountAboveBits", [](FileBytes& f) { f.Patch16(kImageAt + 14, 4); f.Patch32(kImageAt + 32, 17); }},
+    FileFault{"MaskRowsMissing",    [](FileBytes& f) { f.Truncate(f.Size() - 4); f.Patch32(kEntryBytesAt, static_cast<std::uint32_t>(f.Size() - kImageAt)); }},
+    FileFault{"DibWiderThanEntry",  [](FileBytes& f) { f.Patch32(kImageAt + 4, 2048); }},
+    FileFault{"DibHeightNotTwiceEntry", [](FileBytes& f) { f.Patch32(kImageAt + 8, 16); }},
+    FileFault{"DibCompressed",      [](FileBytes& f) { f.Patch32(kImageAt + 16, 1); }}
+), test::CaseName());
 // clang-format on
 
 }  // namespace

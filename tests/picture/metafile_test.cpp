@@ -9,11 +9,13 @@
 #include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
 
 using test::FileBytes;
+using test::FileFault;
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kInchAt = 14;
@@ -58,10 +60,7 @@ Picture LoadMetafileBytes(const FileBytes& file) {
   return LoadPicture(dir.Write("picture.wmf", file.Data()));
 }
 
-std::string MetafileRefusal(const FileBytes& file) {
-  const test::ScratchDir dir;
-  return test::LoadFailure(dir.Write("picture.wmf", file.Data()));
-}
+std::string MetafileRefusal(const FileBytes& file) { return test::LoadFailure(file, "picture.wmf"); }
 
 struct MetafileSize {
   Box box;
@@ -99,14 +98,7 @@ TEST(MetafileTooLarge, IsRefusedWithTheSizeAndTheLimit) {
             "画像の大きさ 3145632 x 9216 は処理できません (幅と高さは 32767 まで)");
 }
 
-struct MetafileFault {
-  const char* name;
-  std::function<void(FileBytes&)> spoil;
-};
-
-void PrintTo(const MetafileFault& c, std::ostream* os) { *os << c.name; }
-
-using BrokenMetafile = testing::TestWithParam<MetafileFault>;
+using BrokenMetafile = testing::TestWithParam<FileFault>;
 
 TEST_P(BrokenMetafile, IsRefusedAsInvalidMetafile) {
   FileBytes file = BuildMetafile({0, 0, 96, 96, 96});
@@ -122,32 +114,30 @@ std::function<void(FileBytes&)> Field(std::size_t at, std::uint16_t value) {
   };
 }
 
-std::string FaultName(const testing::TestParamInfo<MetafileFault>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(PlaceableHeader, BrokenMetafile, testing::Values(
-    MetafileFault{"EmptyFile",           [](FileBytes& f) { f.Truncate(0); }},
-    MetafileFault{"WrongKey",            [](FileBytes& f) { f.Patch32(0, 0x9AC6CDD6); }},
-    MetafileFault{"ChecksumOff",         [](FileBytes& f) { f.Patch16(kChecksumAt, static_cast<std::uint16_t>(f.Data()[kChecksumAt] ^ 1)); }},
-    MetafileFault{"ZeroInch",            Field(kInchAt, 0)},
-    MetafileFault{"EmptyWidth",          Field(10, 0)},
-    MetafileFault{"UpsideDownBox",       Field(12, static_cast<std::uint16_t>(-5))},
-    MetafileFault{"NotPlaceable",        [](FileBytes& f) { f = FileBytes().PutText(f.Data().substr(kHeaderAt)); }}
-), FaultName);
+    FileFault{"EmptyFile",           [](FileBytes& f) { f.Truncate(0); }},
+    FileFault{"WrongKey",            [](FileBytes& f) { f.Patch32(0, 0x9AC6CDD6); }},
+    FileFault{"ChecksumOff",         [](FileBytes& f) { f.Patch16(kChecksumAt, static_cast<std::uint16_t>(f.Data()[kChecksumAt] ^ 1)); }},
+    FileFault{"ZeroInch",            Field(kInchAt, 0)},
+    FileFault{"EmptyWidth",          Field(10, 0)},
+    FileFault{"UpsideDownBox",       Field(12, static_cast<std::uint16_t>(-5))},
+    FileFault{"NotPlaceable",        [](FileBytes& f) { f = FileBytes().PutText(f.Data().substr(kHeaderAt)); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(MetafileHeader, BrokenMetafile, testing::Values(
-    MetafileFault{"CutInHeader",         [](FileBytes& f) { f.Truncate(kHeaderAt + 10); }},
-    MetafileFault{"UnknownType",         [](FileBytes& f) { f.Patch16(kHeaderAt, 3); }},
-    MetafileFault{"HeaderNotNineWords",  [](FileBytes& f) { f.Patch16(kHeaderAt + 2, 8); }},
-    MetafileFault{"UnknownVersion",      [](FileBytes& f) { f.Patch16(kHeaderAt + 4, 0x0200); }},
-    MetafileFault{"SizePastFileEnd",     [](FileBytes& f) { f.Patch32(kSizeWordsAt, 1000); }},
-    MetafileFault{"SizeBelowHeader",     [](FileBytes& f) { f.Patch32(kSizeWordsAt, 4); }}
-), FaultName);
+    FileFault{"CutInHeader",         [](FileBytes& f) { f.Truncate(kHeaderAt + 10); }},
+    FileFault{"UnknownType",         [](FileBytes& f) { f.Patch16(kHeaderAt, 3); }},
+    FileFault{"HeaderNotNineWords",  [](FileBytes& f) { f.Patch16(kHeaderAt + 2, 8); }},
+    FileFault{"UnknownVersion",      [](FileBytes& f) { f.Patch16(kHeaderAt + 4, 0x0200); }},
+    FileFault{"SizePastFileEnd",     [](FileBytes& f) { f.Patch32(kSizeWordsAt, 1000); }},
+    FileFault{"SizeBelowHeader",     [](FileBytes& f) { f.Patch32(kSizeWordsAt, 4); }}
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Records, BrokenMetafile, testing::Values(
-    MetafileFault{"ZeroWordRecord",      [](FileBytes& f) { f.Patch32(kFirstRecordAt, 0); }},
-    MetafileFault{"RecordOverrunsSize",  [](FileBytes& f) { f.Patch32(kFirstRecordAt, 9); }},
-    MetafileFault{"NoEndRecord",         [](FileBytes& f) { f.Patch16(kFirstRecordAt + 14, kSetWindowExt); }},
-    MetafileFault{"WordsAfterEndRecord", [](FileBytes& f) { f.PutZeros(4); f.Patch32(kSizeWordsAt, 19); }}
-), FaultName);
+    FileFault{"ZeroWordRecord",      [](FileBytes& f) { f.Patch32(kFirstRecordAt, 0); }},
+    FileFault{"RecordOverrunsSize",  [](FileBytes& f) { f.Patch32(kFirstRecordAt, 9); }},
+    FileFault{"NoEndRecord",         [](FileBytes& f) { f.Patch16(kFirstRecordAt + 14, kSetWindowExt); }},
+    FileFault{"WordsAfterEndRecord", [](FileBytes& f) { f.PutZeros(4); f.Patch32(kSizeWordsAt, 19); }}
+), test::CaseName());
 // clang-format on
 
 }  // namespace

@@ -9,20 +9,19 @@
 #include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
 
 struct NameCase {
-  const char* label;
-  const char* name;     // inside a scratch folder
+  const char* name;
+  const char* file;     // inside a scratch folder
   bool write;           // whether a valid bitmap is written under that name
   const char* outcome;  // "" loads; else the message, "{path}" standing for the full name
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name << (c.write ? " (written)" : " (absent)"); }
-
-std::string NameCaseName(const testing::TestParamInfo<NameCase>& info) { return info.param.label; }
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.file << (c.write ? " (written)" : " (absent)"); }
 
 using FileNames = testing::TestWithParam<NameCase>;
 
@@ -31,8 +30,8 @@ TEST_P(FileNames, ChooseTheKindByTheLastExtensionOfTheFileName) {
   const test::ScratchDir dir;
   std::filesystem::create_directories(dir.Path("my.pictures"));
   std::filesystem::create_directories(dir.Path("folder.bmp"));
-  const std::string path = dir.Path(c.name);
-  if (c.write) dir.Write(c.name, test::BuildBmp({.pixels = test::Rows24(2, 2, 0x112233)}).Data());
+  const std::string path = dir.Path(c.file);
+  if (c.write) dir.Write(c.file, test::BuildBmp({.pixels = test::Rows24(2, 2, 0x112233)}).Data());
   std::string expected = c.outcome;
   if (const auto at = expected.find("{path}"); at != std::string::npos) expected.replace(at, 6, path);
   EXPECT_EQ(test::LoadFailure(path), expected);
@@ -45,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Bitmap, FileNames, testing::Values(
     NameCase{"MixedCase",         "pic.Bmp",             true,  ""},
     NameCase{"OnlyLastCounts",    "pic.txt.bmp",         true,  ""},
     NameCase{"DottedFolder",      "my.pictures/pic.bmp", true,  ""}
-), NameCaseName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(NoKind, FileNames, testing::Values(
     NameCase{"OtherExtension",    "pic.png",             false, "拡張子 .PNG の画像形式は処理できません"},
     NameCase{"LastIsNotBmp",      "pic.bmp.txt",         true,  "拡張子 .TXT の画像形式は処理できません"},
@@ -57,14 +56,14 @@ INSTANTIATE_TEST_SUITE_P(NoKind, FileNames, testing::Values(
     NameCase{"ShortOther",        "pic.b",               false, "拡張子 .B の画像形式は処理できません"},
     NameCase{"ThreeWideCharacters", "pic.ビット",          false, "拡張子 .ビット の画像形式は処理できません"},
     NameCase{"FourWideCharacters", "pic.ビットマ",         false, "拡張子 . の画像形式は処理できません"}
-), NameCaseName);
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(CannotOpen, FileNames, testing::Values(
     NameCase{"MissingBitmap",     "missing.bmp",         false, "ファイル {path} は開けません"},
     NameCase{"MissingIcon",       "missing.ico",         false, "ファイル {path} は開けません"},
     NameCase{"MissingMetafile",   "missing.WMF",         false, "ファイル {path} は開けません"},
     NameCase{"MissingFolder",     "nowhere/pic.bmp",     false, "ファイル {path} は開けません"},
     NameCase{"FolderNamedBmp",    "folder.bmp",          false, "ファイル {path} は開けません"}
-), NameCaseName);
+), test::CaseName());
 // clang-format on
 
 // The name goes into the message as the caller gave it, relative or not.

@@ -68,4 +68,9 @@ std::string LoadFailure(const std::string& path) {
   return {};
 }
 
+std::string LoadFailure(const FileBytes& file, const std::string& name) {
+  const ScratchDir dir;
+  return LoadFailure(dir.Write(name, file.Data()));
+}
+
 }  // namespace tessmo::test

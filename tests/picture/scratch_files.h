@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 
 #include <QTemporaryDir>
@@ -43,5 +45,15 @@ std::string CorpusPath(const std::string& relative);
 
 // The message LoadPicture raises for `path`, or "" when the picture loads.
 std::string LoadFailure(const std::string& path);
+// The same for `file` written as `name` into a folder of its own.
+std::string LoadFailure(const FileBytes& file, const std::string& name);
+
+// A table row that spoils a file which loads as it stands.
+struct FileFault {
+  const char* name;
+  std::function<void(FileBytes&)> spoil;
+};
+
+inline void PrintTo(const FileFault& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace tessmo::test

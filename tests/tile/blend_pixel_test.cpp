@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/tile/fault_of.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fault_of.h"
 
 namespace tessmo {
 namespace {
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedPowers, PowerRealTest, ::testing::Values(
     PowerCase{"HundredthToTheFirst",  0.01L, 1.0L, 0.01L},
     PowerCase{"NinetyNineToTheFirst", 0.99L, 1.0L, 0.99L},
     PowerCase{"AnythingToTheZeroth",  0.37L, 0.0L, 1.0L}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(PowerRealFault, OfZeroDividesByZero) {
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExample, BlendPixelTest, ::testing::Values(
     KernelCase{"Coefficient20", kP0, kPX, kPY, 0.75L, 0.5L, 20, 0x00A5716C},
     KernelCase{"Coefficient10", kP0, kPX, kPY, 0.75L, 0.5L, 10, MakeColor(148, 91, 100)},
     KernelCase{"Coefficient0",  kP0, kPX, kPY, 0.75L, 0.5L, 0,  MakeColor(127, 72, 96)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // Weights summing just below 1 lose a level; at 10 and 99 they do not.
 INSTANTIATE_TEST_SUITE_P(UniformCorner, BlendPixelTest, ::testing::Values(
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(UniformCorner, BlendPixelTest, ::testing::Values(
     KernelCase{"GreyAt99", kGrey, kGrey, kGrey, 1.0L, 1.0L, 99, MakeColor(128, 128, 128)},
     KernelCase{"BlackAt1", 0, 0, 0,             1.0L, 1.0L, 1,  0},
     KernelCase{"BlackAt20", 0, 0, 0,            0.3L, 0.0L, 20, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // clang-format on
 
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, DistanceLimitTest, ::testing::Values(
     LimitCase{"OneY",        0.4L,  1.0L,  0.4L,  0.99L},
     LimitCase{"ZeroAndOne",  0.0L,  1.0L,  0.01L, 0.99L},
     LimitCase{"Negative",   -3.0L,  7.0L,  0.01L, 0.99L}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(BlendPixelWhite, NeverAbove255) {

@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "tests/tile/fault_of.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fault_of.h"
 
 namespace tessmo {
 namespace {
 
 struct DoorCase {
+  const char* name;
   MathFault fault;
   std::string message;
 };
@@ -36,15 +38,11 @@ TEST_P(FaultDoorTest, RaisesItsClassWithItsMessage) {
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Kinds, FaultDoorTest, ::testing::Values(
-    DoorCase{MathFault::kInvalidOp,  "不正な浮動小数点数演算命令"},
-    DoorCase{MathFault::kZeroDivide, "0 による浮動小数点数除算"},
-    DoorCase{MathFault::kOverflow,   "浮動小数点数のオーバーフロー"},
-    DoorCase{MathFault::kUnderflow,  "浮動小数点数のアンダーフロー"}),
-    [](const auto& info) {
-      std::ostringstream os;
-      os << info.param.fault;
-      return os.str();
-    });
+    DoorCase{"EInvalidOp",  MathFault::kInvalidOp,  "不正な浮動小数点数演算命令"},
+    DoorCase{"EZeroDivide", MathFault::kZeroDivide, "0 による浮動小数点数除算"},
+    DoorCase{"EOverflow",   MathFault::kOverflow,   "浮動小数点数のオーバーフロー"},
+    DoorCase{"EUnderflow",  MathFault::kUnderflow,  "浮動小数点数のアンダーフロー"}),
+    test::CaseName());
 // clang-format on
 
 }  // namespace

@@ -11,116 +11,34 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/tile/sweep_recorder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/sweep_recorder.h"
+#include "tests/support/test_pictures.h"
 #include "tile/quadrant_sweep.h"
 
 namespace tessmo {
 namespace {
 
+using namespace test;
+
 // What a caller of the sweep can see: writes and hook calls, in order. The
 // source is read from worker threads, so reads are not part of it.
-struct Observed {
-  std::vector<SweepEvent> log;
-  std::optional<MathFault> fault;
-  std::string message;  // of any tessmo::Exception that ended the sweep
-  std::vector<TColor> pixels;
-  int off_thread = 0;   // writes and hook calls made on another thread than the caller's
-};
-
-std::string LogText(const std::vector<SweepEvent>& log) {
-  std::ostringstream os;
-  for (const SweepEvent& e : log) os << e << "\n";
-  return os.str();
-}
-
-// A result picture that logs its writes and the thread they come from.
-class WatchedResult final : public PixelSurface {
- public:
-  WatchedResult(MemorySurface& pixels, Observed& seen) : pixels_(pixels), seen_(seen) {}
-
-  std::int16_t Width() const override { return pixels_.Width(); }
-  std::int16_t Height() const override { return pixels_.Height(); }
-  TColor Pixel(int x, int y) const override { return pixels_.Pixel(x, y); }
-  void SetPixel(int x, int y, TColor color) override {
-    if (std::this_thread::get_id() != caller_) ++seen_.off_thread;
-    seen_.log.push_back(SweepEvent::Write(x, y, color));
-    pixels_.SetPixel(x, y, color);
-  }
-
- private:
-  MemorySurface& pixels_;
-  Observed& seen_;
-  std::thread::id caller_ = std::this_thread::get_id();
-};
-
-// `progress_fault_at`: the column (counted from 1) whose progress call throws.
-Observed Observe(const PixelSurface& source, std::int32_t coefficient, int threads, int progress_fault_at = 0) {
-  Observed seen;
-  MemorySurface pixels(source.Width(), source.Height(), 0x5A5A5A);
-  WatchedResult result(pixels, seen);
-  const std::thread::id caller = std::this_thread::get_id();
-  int columns = 0;
-  SweepHooks hooks;
-  hooks.progress = [&](std::int32_t v) {
-    if (std::this_thread::get_id() != caller) ++seen.off_thread;
-    seen.log.push_back(SweepEvent::Progress(v));
-    if (++columns == progress_fault_at) throw Exception("the gauge broke");
-  };
-  hooks.repaint = [&] {
-    if (std::this_thread::get_id() != caller) ++seen.off_thread;
-    seen.log.push_back(SweepEvent::Repaint());
-  };
-  seen.fault = FaultOf([&] {
-    try {
-      if (threads == 0) {
-        QuadrantSweepLiteral(source, result, coefficient, hooks);
-      } else {
-        QuadrantSweep(source, result, coefficient, hooks, SweepOptions{threads});
-      }
-    } catch (const Exception& e) {
-      seen.message = e.Message();
-      if (dynamic_cast<const EMathError*>(&e) != nullptr) throw;
-    }
-  });
-  seen.pixels = pixels.Pixels();
-  return seen;
-}
-
-constexpr int kLiteral = 0;
-
-void ExpectSame(const Observed& parallel, const Observed& literal) {
-  EXPECT_EQ(parallel.off_thread, 0);
-  EXPECT_EQ(parallel.fault, literal.fault);
-  EXPECT_EQ(parallel.message, literal.message);
-  EXPECT_EQ(LogText(parallel.log), LogText(literal.log));
-  EXPECT_EQ(parallel.pixels, literal.pixels);
+SweepRun Observe(const PixelSurface& source, std::int32_t coefficient, int threads, int progress_fault_at = 0) {
+  return test::RecordSweep(source, coefficient, {.threads = threads, .writes = true, .progress_fault_at = progress_fault_at});
 }
 
 const auto kThreadCounts = ::testing::Values(1, 2, 3, 8, 16);
 
 // --- Pictures of every shape, at the coefficients people use
 
-struct PictureCase {
-  const char* name;
-  std::int16_t width, height;
-  std::uint32_t seed;
-  bool grey = false;
-};
-
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-MemorySurface PictureOf(const PictureCase& c) {
-  return c.grey ? MemorySurface(c.width, c.height, Grey(128)) : RandomPicture(c.width, c.height, c.seed);
-}
-
 using ParallelMatchesLiteralTest = ::testing::TestWithParam<std::tuple<PictureCase, std::int32_t, int>>;
 
 TEST_P(ParallelMatchesLiteralTest, SameWritesHooksAndPixels) {
   const auto& [picture, coefficient, threads] = GetParam();
   const MemorySurface source = PictureOf(picture);
-  const Observed literal = Observe(source, coefficient, kLiteral);
+  const SweepRun literal = Observe(source, coefficient, kLiteralSweep);
   ASSERT_EQ(literal.fault, std::nullopt);
-  ExpectSame(Observe(source, coefficient, threads), literal);
+  ExpectSameRun(Observe(source, coefficient, threads), literal);
 }
 
 // clang-format off
@@ -132,12 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ParallelMatchesLiteralTest, ::testing::Combine(:
     PictureCase{"Odd33x17",   33, 17, 35},
     PictureCase{"Even40x32",  40, 32, 36},
     PictureCase{"Wide131x7",  131, 7, 37},
-    PictureCase{"Grey29x30",  29, 30, 0, true}),
+    PictureCase{"Grey29x30",  29, 30, 0, Content::kGrey}),
     ::testing::Values(1, 10, 20, 37, 99), kThreadCounts),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_K" + std::to_string(std::get<1>(info.param)) + "_T" +
-             std::to_string(std::get<2>(info.param));
-    });
+    CaseName("", "K", "T"));
 // clang-format on
 
 // --- Faults of the arithmetic, of a read and of a hook
@@ -156,9 +71,9 @@ using ParallelFaultsLikeLiteralTest = ::testing::TestWithParam<std::tuple<FaultC
 TEST_P(ParallelFaultsLikeLiteralTest, SameFaultAfterTheSameWrites) {
   const auto& [c, threads] = GetParam();
   const MemorySurface source = PictureOf(c.picture);
-  const Observed literal = Observe(source, c.coefficient, kLiteral, c.progress_fault_at);
+  const SweepRun literal = Observe(source, c.coefficient, kLiteralSweep, c.progress_fault_at);
   ASSERT_FALSE(literal.message.empty()) << "the case must fault";
-  ExpectSame(Observe(source, c.coefficient, threads, c.progress_fault_at), literal);
+  ExpectSameRun(Observe(source, c.coefficient, threads, c.progress_fault_at), literal);
 }
 
 // clang-format off
@@ -170,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Arithmetic, ParallelFaultsLikeLiteralTest, ::testing::C
     FaultCase{"OneHigh",              {"", 40, 1, 45},  20},
     FaultCase{"OneHighAndBadCurve",   {"", 6, 1, 46},   193}),
     kThreadCounts),
-    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_T" + std::to_string(std::get<1>(info.param)); });
+    CaseName("", "T"));
 
 // The columns before it written and shown, the workers stopped.
 INSTANTIATE_TEST_SUITE_P(ProgressHook, ParallelFaultsLikeLiteralTest, ::testing::Combine(::testing::Values(
@@ -179,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(ProgressHook, ParallelFaultsLikeLiteralTest, ::testing:
     FaultCase{"FirstOfPassTwo",        {"", 37, 20, 49}, 20, 20},
     FaultCase{"LastColumn",            {"", 37, 20, 50}, 20, 74}),
     kThreadCounts),
-    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_T" + std::to_string(std::get<1>(info.param)); });
+    CaseName("", "T"));
 // clang-format on
 
 // A picture whose reads fail at one pixel, or never; its row reads are the
@@ -219,8 +134,8 @@ TEST_P(ReadFaultTest, StopsAtTheFirstReadOfThatPixelInSweepOrder) {
   const auto& [c, threads] = GetParam();
   const FailingSource literal_source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
   const FailingSource source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
-  const Observed literal = Observe(literal_source, 20, kLiteral);
-  ExpectSame(Observe(source, 20, threads), literal);
+  const SweepRun literal = Observe(literal_source, 20, kLiteralSweep);
+  ExpectSameRun(Observe(source, 20, threads), literal);
   EXPECT_GT(source.Reads(), 0);
 }
 
@@ -233,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Reads, ReadFaultTest, ::testing::Combine(::testing::Val
     ReadFaultCase{"InsidePassFour",      30, 17},
     ReadFaultCase{"LastPixel",           36, 20}),
     kThreadCounts),
-    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_T" + std::to_string(std::get<1>(info.param)); });
+    CaseName("", "T"));
 // clang-format on
 
 // Sweeping a picture into itself reads pixels it has written: whatever the

@@ -8,10 +8,28 @@
 #include <tuple>
 #include <vector>
 
-#include "tests/tile/sweep_recorder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/sweep_recorder.h"
+#include "tests/support/test_pictures.h"
 
 namespace tessmo {
 namespace {
+
+using namespace test;
+
+enum class SweepPath { kLiteral, kFast };
+
+std::ostream& operator<<(std::ostream& os, SweepPath path) { return os << (path == SweepPath::kFast ? "Fast" : "Literal"); }
+
+// One path on one thread, every read, write and hook call recorded.
+SweepRun RecordSweep(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
+  return test::RecordSweep(source, coefficient, {.threads = path == SweepPath::kFast ? 1 : kLiteralSweep, .reads = true, .writes = true});
+}
+
+// The pictures' own row reads and column writes, only the hook calls recorded.
+SweepRun SweepMemory(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
+  return test::RecordSweep(source, coefficient, {.threads = path == SweepPath::kFast ? 1 : kLiteralSweep});
+}
 
 const auto kBothPaths = ::testing::Values(SweepPath::kLiteral, SweepPath::kFast);
 
@@ -21,19 +39,6 @@ std::vector<std::int32_t> ProgressValues(const std::vector<SweepEvent>& log) {
     if (e.kind == SweepEvent::kProgress) values.push_back(static_cast<std::int32_t>(e.value));
   }
   return values;
-}
-
-std::string LogText(const std::vector<SweepEvent>& log) {
-  std::ostringstream os;
-  for (const SweepEvent& e : log) os << e << "\n";
-  return os.str();
-}
-
-template <typename Case>
-std::string PathAndCaseName(const ::testing::TestParamInfo<std::tuple<SweepPath, Case>>& info) {
-  std::ostringstream os;
-  os << std::get<0>(info.param) << "_" << std::get<1>(info.param).name;
-  return os.str();
 }
 
 // --- A uniform grey 4 x 4 picture, row by row
@@ -63,7 +68,7 @@ TEST_P(GreyPictureTest, GivesTheseLevels) {
 INSTANTIATE_TEST_SUITE_P(Grey4x4, GreyPictureTest, ::testing::Combine(kBothPaths, ::testing::Values(
     GreyCase{"Coefficient10", 10, {{{128, 128, 128, 128}, {128, 128, 129, 128}, {128, 129, 129, 129}, {128, 128, 129, 128}}}},
     GreyCase{"Coefficient20", 20, {{{127, 127, 128, 127}, {127, 128, 128, 128}, {128, 128, 128, 128}, {127, 128, 128, 128}}}})),
-    PathAndCaseName<GreyCase>);
+    CaseName());
 // clang-format on
 
 // --- The worked pixel inside an 8 x 8 picture, its partners placed by hand
@@ -143,8 +148,7 @@ TEST_P(SweepPathTest, CentreColumnOfEvenWidthBlendsInWhite) {
   EXPECT_EQ(RecordSweep(GetParam(), MemorySurface(10, 10, 0), 1).result.Pixel(5, 5), Grey(98));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SweepPathTest, kBothPaths,
-                         [](const auto& info) { return (std::ostringstream() << info.param).str(); });
+INSTANTIATE_TEST_SUITE_P(Paths, SweepPathTest, kBothPaths, CaseName());
 
 // --- Progress values and the repaint after every column
 
@@ -189,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(Widths, ProgressTest, ::testing::Combine(kBothPaths, ::
     ProgressCase{"Width21", 21, {2, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 30, 32, 35, 37, 40, 42, 45, 47, 50,
                                  52, 55, 57, 60, 62, 65, 67, 70, 72, 75, 77, 80, 82, 85, 87, 90, 92, 95, 97, 100,
                                  102, 104}})),
-    PathAndCaseName<ProgressCase>);
+    CaseName());
 
 // Past 100 only while 25 / HalfW reaches a whole level.
 INSTANTIATE_TEST_SUITE_P(OddWidthEnds, ProgressTest, ::testing::Combine(kBothPaths, ::testing::Values(
     ProgressCase{"Width51",  51,  {100, 101, 102}},
     ProgressCase{"Width53",  53,  {100, 100, 101}},
     ProgressCase{"Width103", 103, {100, 100, 100}})),
-    PathAndCaseName<ProgressCase>);
+    CaseName());
 // clang-format on
 
 // --- Pictures too narrow or too low to have a centre to divide by
@@ -227,13 +231,13 @@ INSTANTIATE_TEST_SUITE_P(OneWide, DegenerateTest, ::testing::Combine(kBothPaths,
     DegenerateCase{"OneByOne",  1, 1, MathFault::kZeroDivide, {}},
     DegenerateCase{"OneByFour", 1, 4, MathFault::kZeroDivide, {}},
     DegenerateCase{"Empty",     0, 0, MathFault::kZeroDivide, {}})),
-    PathAndCaseName<DegenerateCase>);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(OneHigh, DegenerateTest, ::testing::Combine(kBothPaths, ::testing::Values(
     DegenerateCase{"TwoByOne",   2, 1, MathFault::kInvalidOp, {E::Progress(25), E::Read(0, 0, kFill), E::Read(1, 0, kFill), E::Read(0, 0, kFill)}},
     DegenerateCase{"FiveByOne",  5, 1, MathFault::kInvalidOp, {E::Progress(12), E::Read(0, 0, kFill), E::Read(2, 0, kFill), E::Read(0, 0, kFill)}},
     DegenerateCase{"ThreeByNone", 3, 0, MathFault::kInvalidOp, {E::Progress(25), E::Read(0, 0, kOutsideColor), E::Read(1, 0, kOutsideColor), E::Read(0, 0, kOutsideColor)}})),
-    PathAndCaseName<DegenerateCase>);
+    CaseName());
 // clang-format on
 
 // --- The coefficient limits, met on the first pixel
@@ -271,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(NoFault, CoefficientLimitTest, ::testing::Combine(kBoth
     CoefficientCase{"One",      1,    std::nullopt},
     CoefficientCase{"NinetyNine", 99, std::nullopt},
     CoefficientCase{"Plus189",  189,  std::nullopt})),
-    PathAndCaseName<CoefficientCase>);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Overflow, CoefficientLimitTest, ::testing::Combine(kBothPaths, ::testing::Values(
     CoefficientCase{"Plus190",  190,  MathFault::kOverflow},
@@ -279,60 +283,16 @@ INSTANTIATE_TEST_SUITE_P(Overflow, CoefficientLimitTest, ::testing::Combine(kBot
     CoefficientCase{"Minus192", -192, MathFault::kOverflow},
     CoefficientCase{"Minus1000", -1000, MathFault::kOverflow},
     CoefficientCase{"Int32Min", -2147483647 - 1, MathFault::kOverflow})),
-    PathAndCaseName<CoefficientCase>);
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(ZeroDivide, CoefficientLimitTest, ::testing::Combine(kBothPaths, ::testing::Values(
     CoefficientCase{"Plus193",  193,  MathFault::kZeroDivide},
     CoefficientCase{"Plus1000", 1000, MathFault::kZeroDivide},
     CoefficientCase{"Int32Max", 2147483647, MathFault::kZeroDivide})),
-    PathAndCaseName<CoefficientCase>);
+    CaseName());
 // clang-format on
 
 // --- The fast path against the literal one, every observable compared
-
-enum class Content { kNoise, kGrey, kThreeLevels };
-
-struct PictureCase {
-  const char* name;
-  std::int16_t width, height;
-  std::uint32_t seed;
-  Content content = Content::kNoise;
-};
-
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
-
-// Channels of 0, 128 and 255 only: channels of a pixel often repeat each
-// other, and neighbours often match exactly.
-MemorySurface ThreeLevelPicture(std::int16_t w, std::int16_t h, std::uint32_t seed) {
-  MemorySurface picture(w, h);
-  std::mt19937 random(seed);
-  const std::int32_t levels[] = {0, 128, 255};
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      picture.SetPixel(x, y, MakeColor(levels[random() % 3], levels[random() % 3], levels[random() % 3]));
-    }
-  }
-  return picture;
-}
-
-MemorySurface PictureOf(const PictureCase& c) {
-  switch (c.content) {
-    case Content::kGrey: return MemorySurface(c.width, c.height, Grey(128));
-    case Content::kThreeLevels: return ThreeLevelPicture(c.width, c.height, c.seed);
-    case Content::kNoise: break;
-  }
-  return RandomPicture(c.width, c.height, c.seed);
-}
-
-void ExpectSameRuns(const SweepRun& literal, const SweepRun& fast) {
-  EXPECT_EQ(fast.fault, literal.fault);
-  EXPECT_EQ(fast.message, literal.message);
-  ASSERT_EQ(fast.log.size(), literal.log.size());
-  for (std::size_t i = 0; i < literal.log.size(); ++i) {
-    ASSERT_EQ(fast.log[i], literal.log[i]) << "step " << i;
-  }
-  EXPECT_EQ(fast.result.Pixels(), literal.result.Pixels());
-}
 
 using FastMatchesLiteralTest = ::testing::TestWithParam<std::tuple<PictureCase, std::int32_t>>;
 
@@ -340,7 +300,7 @@ TEST_P(FastMatchesLiteralTest, SameReadsWritesAndHooks) {
   const auto& [picture, coefficient] = GetParam();
   const SweepRun literal = RecordSweep(SweepPath::kLiteral, PictureOf(picture), coefficient);
   ASSERT_EQ(literal.fault, std::nullopt);
-  ExpectSameRuns(literal, RecordSweep(SweepPath::kFast, PictureOf(picture), coefficient));
+  ExpectSameRun(RecordSweep(SweepPath::kFast, PictureOf(picture), coefficient), literal);
 }
 
 // clang-format off
@@ -355,44 +315,15 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FastMatchesLiteralTest, ::testing::Combine(::tes
     PictureCase{"Grey31x30",   31, 30, 0,  Content::kGrey},
     PictureCase{"Levels24x19", 24, 19, 18, Content::kThreeLevels}),
     ::testing::Values(1, 10, 20, 37, 99)),
-    [](const auto& info) {
-      return std::string(std::get<0>(info.param).name) + "_K" + std::to_string(std::get<1>(info.param));
-    });
+    CaseName("", "K"));
 // clang-format on
 
 // Plain memory pictures, read through their own row reads rather than a
 // recording wrapper: the same pixels, hook calls and faults as the literal path.
-struct MemoryRun {
-  std::vector<SweepEvent> hooks;
-  std::optional<MathFault> fault;
-  std::vector<TColor> pixels;
-};
-
-MemoryRun SweepMemory(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
-  MemoryRun run;
-  MemorySurface result(source.Width(), source.Height(), 0x5A5A5A);
-  SweepHooks hooks;
-  hooks.progress = [&run](std::int32_t v) { run.hooks.push_back(SweepEvent::Progress(v)); };
-  hooks.repaint = [&run] { run.hooks.push_back(SweepEvent::Repaint()); };
-  run.fault = FaultOf([&] {
-    if (path == SweepPath::kFast) {
-      QuadrantSweep(source, result, coefficient, hooks, SweepOptions{1});
-    } else {
-      QuadrantSweepLiteral(source, result, coefficient, hooks);
-    }
-  });
-  run.pixels = result.Pixels();
-  return run;
-}
-
 TEST_P(FastMatchesLiteralTest, SameOnMemoryPictures) {
   const auto& [picture, coefficient] = GetParam();
   const MemorySurface source = PictureOf(picture);
-  const MemoryRun literal = SweepMemory(SweepPath::kLiteral, source, coefficient);
-  const MemoryRun fast = SweepMemory(SweepPath::kFast, source, coefficient);
-  EXPECT_EQ(fast.fault, literal.fault);
-  EXPECT_EQ(LogText(fast.hooks), LogText(literal.hooks));
-  EXPECT_EQ(fast.pixels, literal.pixels);
+  ExpectSameRun(SweepMemory(SweepPath::kFast, source, coefficient), SweepMemory(SweepPath::kLiteral, source, coefficient));
 }
 
 // Sweeping a picture into itself reads pixels the sweep has already written.
@@ -419,13 +350,11 @@ TEST_P(FastFaultsLikeLiteralTest, SameFaultAfterTheSameSteps) {
   const FaultingCase& c = GetParam();
   const SweepRun literal = RecordSweep(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
   ASSERT_NE(literal.fault, std::nullopt);
-  ExpectSameRuns(literal, RecordSweep(SweepPath::kFast, PictureOf(c.picture), c.coefficient));
+  ExpectSameRun(RecordSweep(SweepPath::kFast, PictureOf(c.picture), c.coefficient), literal);
 
-  const MemoryRun memory_literal = SweepMemory(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
-  const MemoryRun memory_fast = SweepMemory(SweepPath::kFast, PictureOf(c.picture), c.coefficient);
-  EXPECT_EQ(memory_fast.fault, literal.fault);
-  EXPECT_EQ(LogText(memory_fast.hooks), LogText(memory_literal.hooks));
-  EXPECT_EQ(memory_fast.pixels, memory_literal.pixels);
+  const SweepRun memory_literal = SweepMemory(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
+  EXPECT_EQ(memory_literal.fault, literal.fault);
+  ExpectSameRun(SweepMemory(SweepPath::kFast, PictureOf(c.picture), c.coefficient), memory_literal);
 }
 
 // clang-format off
@@ -436,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FastFaultsLikeLiteralTest, ::testing::Values(
     FaultingCase{"OneWide",               {"", 1, 6, 24}, 20},
     FaultingCase{"OneHigh",               {"", 6, 1, 25}, 20},
     FaultingCase{"OneHighAndBadCurve",    {"", 6, 1, 26}, 193}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 // clang-format on
 
 }  // namespace

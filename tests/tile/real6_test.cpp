@@ -9,7 +9,8 @@
 #include <string>
 #include <type_traits>
 
-#include "tests/tile/fault_of.h"
+#include "tests/support/case_name.h"
+#include "tests/support/fault_of.h"
 #include "tile/extended_ops.h"
 
 namespace tessmo {
@@ -58,8 +59,6 @@ TEST_P(StoreRuleTest, WritesTheseBytesAndReadsBack) {
   EXPECT_EQ(Hex(ExtendedToReal6(back).ToBytes()), Hex(stored.ToBytes()));
 }
 
-std::string CaseName(const ::testing::TestParamInfo<StoreCase>& info) { return info.param.name; }
-
 constexpr long double kInf = std::numeric_limits<long double>::infinity();
 
 // clang-format off
@@ -71,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Exact, StoreRuleTest, ::testing::Values(
     StoreCase{"Ten",       10.0L,  Bytes{0x84, 0x00, 0x00, 0x00, 0x00, 0x20}, 10.0L},
     StoreCase{"TwentyFive", 25.0L, Bytes{0x85, 0x00, 0x00, 0x00, 0x00, 0x48}, 25.0L},
     StoreCase{"Max255",    255.0L, Bytes{0x88, 0x00, 0x00, 0x00, 0x00, 0x7F}, 255.0L}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Rounded, StoreRuleTest, ::testing::Values(
     StoreCase{"OneTenth",       1.0L / 10.0L,  Bytes{0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C}, 0.1000000000000227374L},
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Rounded, StoreRuleTest, ::testing::Values(
     StoreCase{"LiteralHundredth", 0.01L,     Bytes{0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0x23}, 0.01000000000000511591L},
     StoreCase{"MinusHundredth", -0.01L,      Bytes{0x7A, 0x71, 0x3D, 0x0A, 0xD7, 0xA3}, -0.01000000000000511591L},
     StoreCase{"LiteralNinetyNineHundredths", 0.99L, Bytes{0x80, 0x0A, 0xD7, 0xA3, 0x70, 0x7D}, 0.9899999999997817213L}),
-    CaseName);
+    test::CaseName());
 
 // The dropped bit decides alone, away from zero; a carry out of the 40 bits
 // moves into the exponent.
@@ -93,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Ties, StoreRuleTest, ::testing::Values(
     StoreCase{"CarryIntoExponent",    2.0L - Pow2(-40),    Bytes{0x82, 0x00, 0x00, 0x00, 0x00, 0x00}, 2.0L},
     StoreCase{"LastExtendedBelowTwo", 2.0L - Pow2(-62),    Bytes{0x82, 0x00, 0x00, 0x00, 0x00, 0x00}, 2.0L},
     StoreCase{"FirstExtendedAboveOne", 1.0L + Pow2(-63),   Bytes{0x81, 0x00, 0x00, 0x00, 0x00, 0x00}, 1.0L}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Limits, StoreRuleTest, ::testing::Values(
     StoreCase{"Smallest",             Pow2(-128),                   Bytes{0x01, 0x00, 0x00, 0x00, 0x00, 0x00}, Pow2(-128)},
@@ -107,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, StoreRuleTest, ::testing::Values(
     StoreCase{"ExtendedDenormal",     std::numeric_limits<long double>::denorm_min(), Bytes{0, 0, 0, 0, 0, 0}, 0.0L},
     StoreCase{"Largest",              (2.0L - Pow2(-39)) * Pow2(126), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, (2.0L - Pow2(-39)) * Pow2(126)},
     StoreCase{"MinusLargest",        -(2.0L - Pow2(-39)) * Pow2(126), Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -(2.0L - Pow2(-39)) * Pow2(126)}),
-    CaseName);
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Overflow, StoreRuleTest, ::testing::Values(
     StoreCase{"CarryPastLargest",     (2.0L - Pow2(-40)) * Pow2(126), std::nullopt, 0},
@@ -117,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Overflow, StoreRuleTest, ::testing::Values(
     StoreCase{"Infinity",             kInf,                         std::nullopt, 0},
     StoreCase{"MinusInfinity",       -kInf,                         std::nullopt, 0},
     StoreCase{"NaN",                  std::numeric_limits<long double>::quiet_NaN(), std::nullopt, 0}),
-    CaseName);
+    test::CaseName());
 // clang-format on
 
 // --- Opaque: no arithmetic and no conversion but the two routines.
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(ByteZeroIsZero, ZeroExponentTest, ::testing::Values(
     ZeroBytesCase{"AllOnesFraction", Bytes{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     ZeroBytesCase{"SignOnly",        Bytes{0x00, 0x00, 0x00, 0x00, 0x00, 0x80}},
     ZeroBytesCase{"DefaultValue",    Real6().ToBytes()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 // --- The literals compare as extended values, not as their stored Real6.
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(ZeroDivide, OperationFaultTest, ::testing::Values(
     OperationCase{"OneByMinusZero", [] { return Divide(1.0L, -0.0L); }, MathFault::kZeroDivide},
     OperationCase{"TinyByZero",     [] { return Divide(Pow2(-16000), 0.0L); }, MathFault::kZeroDivide},
     OperationCase{"LnOfZero",       [] { return Ln(0.0L); },            MathFault::kZeroDivide}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(InvalidOp, OperationFaultTest, ::testing::Values(
     OperationCase{"ZeroByZero",        [] { return Divide(0.0L, 0.0L); },   MathFault::kInvalidOp},
@@ -199,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(InvalidOp, OperationFaultTest, ::testing::Values(
     OperationCase{"ZeroTimesInf",      [] { return Multiply(0.0L, kInf); }, MathFault::kInvalidOp},
     OperationCase{"LnOfNegative",      [] { return Ln(-1.0L); },            MathFault::kInvalidOp},
     OperationCase{"TruncOfTwoTo31",    [] { return static_cast<long double>(TruncToInt32(Pow2(31))); }, MathFault::kInvalidOp}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // The extended range itself overflows and underflows silently.
 INSTANTIATE_TEST_SUITE_P(Unreported, OperationFaultTest, ::testing::Values(
@@ -208,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Unreported, OperationFaultTest, ::testing::Values(
     OperationCase{"ProductOverflows",       [] { return Multiply(Pow2(16000), Pow2(16000)); }, std::nullopt},
     OperationCase{"ZeroByOne",              [] { return Divide(0.0L, 1.0L); },      std::nullopt},
     OperationCase{"OneByInfinity",          [] { return Divide(1.0L, kInf); },      std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(Real6Exp, OverflowFaultsWhenStoredAndUnderflowIsAZeroToDivideBy) {
@@ -243,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(TowardZero, TruncTest, ::testing::Values(
     TruncCase{"NegativeAndAHalf",      -2.5L,                 -2},
     TruncCase{"Largest",                2147483647.0L,         2147483647},
     TruncCase{"Smallest",              -2147483648.0L,         -2147483647 - 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // Within 2^-53 of a whole number the nearest double is that number.
 INSTANTIATE_TEST_SUITE_P(BeyondDouble, TruncTest, ::testing::Values(
@@ -251,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(BeyondDouble, TruncTest, ::testing::Values(
     TruncCase{"ExtendedUlpAboveMinus128", -(128.0L - Pow2(-56)), -127},
     TruncCase{"ExtendedUlpBelowOne",    1.0L - Pow2(-64),      0},
     TruncCase{"JustBelowTwoTo31",       Pow2(31) - Pow2(-32),  2147483647}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 }  // namespace

@@ -2,50 +2,25 @@
 // written: read the 80-bit image, keep 40 bits, add the first dropped one.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <optional>
 #include <random>
 
+#include "tests/support/reference_store_rule.h"
 #include "tile/real6.h"
 #include "tile/store_decision.h"
 
 namespace tessmo {
 namespace {
 
-constexpr int kExtendedBias = 16383;
-constexpr int kReal6Bias = 129;
+using test::reference::kExtendedBias;
+using test::reference::kReal6Bias;
 
 long double MakeExtended(bool negative, int biased_exponent, std::uint64_t significand) {
-  unsigned char image[sizeof(long double)] = {};
-  const auto sign_exponent = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased_exponent);
-  std::memcpy(image, &significand, 8);
-  std::memcpy(image + 8, &sign_exponent, 2);
-  long double x;
-  std::memcpy(&x, image, sizeof x);
-  return x;
+  return test::ExtendedFromImage(test::ExtendedFields(negative, biased_exponent, significand));
 }
 
 // None: the store overflows.
-std::optional<Real6::Bytes> StoreAsWritten(long double x) {
-  unsigned char image[sizeof(long double)];
-  std::memcpy(image, &x, sizeof x);
-  std::uint64_t m;
-  std::uint16_t sign_exponent;
-  std::memcpy(&m, image, 8);
-  std::memcpy(&sign_exponent, image + 8, 2);
-  int e = (sign_exponent & 0x7FFF) - (kExtendedBias - kReal6Bias);
-  if (e <= 0) return Real6::Bytes{};
-  if (e >= 256) return std::nullopt;
-  std::uint64_t kept = (m >> 24) + ((m >> 23) & 1);
-  if ((kept >> 40) != 0) {
-    kept = std::uint64_t{1} << 39;
-    if (++e == 256) return std::nullopt;
-  }
-  Real6::Bytes b{static_cast<std::uint8_t>(e)};
-  for (int i = 1; i <= 5; ++i) b[i] = static_cast<std::uint8_t>(kept >> (8 * (i - 1)));
-  b[5] = static_cast<std::uint8_t>((b[5] & 0x7F) | ((sign_exponent & 0x8000) ? 0x80 : 0));
-  return b;
-}
+std::optional<Real6::Bytes> StoreAsWritten(long double x) { return test::ReferenceStore(test::ImageOfExtended(x)); }
 
 std::optional<Real6::Bytes> StoreFast(long double x) {
   try {

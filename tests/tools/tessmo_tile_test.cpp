@@ -18,6 +18,7 @@
 #include "picture/picture_loader.h"
 #include "tile/memory_surface.h"
 #include "tile/quadrant_sweep.h"
+#include "tests/support/case_name.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Usage, TessmoTileFailure, ::testing::Values(
     ToolCase{"ThreadsEmpty",        {"--threads=", "in.bmp", "OUT"},     2, "not ''"},
     ToolCase{"ThreadsTooMany",      {"--threads", "65536", "in.bmp", "OUT"}, 2, "not '65536'"},
     ToolCase{"ThreadsMissing",      {"in.bmp", "OUT", "--threads"},      2, "option '--threads' needs a value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
     ToolCase{"MissingInput",        {"absent.bmp", "OUT"},               1, "は開けません"},
@@ -195,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
     ToolCase{"OnePixelHigh",        {"high1.bmp", "OUT"},                1, "tessmo-tile: 不正な浮動小数点数演算命令\n"},
     ToolCase{"DiskFull",            {"in.bmp", "/dev/full"},             1, "tessmo-tile: ディスクがいっぱいです\n"},
     ToolCase{"OutputUnderNoFolder", {"in.bmp", "/nonexistent-folder/out.bmp"}, 1, "tessmo-tile: 不正なファイル名です\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {

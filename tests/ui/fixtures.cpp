@@ -5,16 +5,6 @@
 #include "bmpfile/bmp_writer.h"
 #include "tile/quadrant_sweep.h"
 
-tessmo::MemorySurface PatternSurface(std::int16_t width, std::int16_t height) {
-  tessmo::MemorySurface surface(width, height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      surface.SetPixel(x, y, tessmo::MakeColor((x * 53 + y * 7) % 256, (x * 11 + y * 71) % 256, (x * 29 + y * 13 + 40) % 256));
-    }
-  }
-  return surface;
-}
-
 void WriteBmpFixture(const QString& fileName, const tessmo::PixelSurface& surface) {
   tessmo::WriteBmp24(fileName.toStdString(), surface.Width(), surface.Height(), surface);
 }

@@ -6,11 +6,10 @@
 #include <QImage>
 #include <QString>
 
+#include "tests/support/test_pictures.h"
 #include "tile/memory_surface.h"
 
-// A picture whose every pixel differs from its neighbours, so a pixel read from
-// the wrong place shows.
-tessmo::MemorySurface PatternSurface(std::int16_t width, std::int16_t height);
+using tessmo::test::PatternSurface;
 
 // Writes `surface` as a 24-bit BMP through the writer the program itself uses.
 void WriteBmpFixture(const QString& fileName, const tessmo::PixelSurface& surface);

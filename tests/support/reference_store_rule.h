@@ -2,9 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
-namespace tessmo::fuzz {
+namespace tessmo::test {
 
 // The store rule read straight off its steps, on the ten bytes of an x87
 // extended value (significand M in bytes 0-7, sign and biased exponent E in
@@ -24,6 +25,28 @@ inline constexpr int kFirstDroppedBit = 23;
 inline constexpr int kFractionBits = 39;
 inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 }  // namespace reference
+
+inline long double ExtendedFromImage(const ExtendedImage& image) {
+  static_assert(sizeof(long double) >= sizeof(ExtendedImage));
+  long double x = 0;
+  std::memcpy(&x, image.data(), image.size());
+  return x;
+}
+
+inline ExtendedImage ImageOfExtended(long double x) {
+  ExtendedImage image{};
+  std::memcpy(image.data(), &x, image.size());
+  return image;
+}
+
+// An image put together from its fields; the exponent is the biased one.
+inline ExtendedImage ExtendedFields(bool negative, int biased_exponent, std::uint64_t significand) {
+  ExtendedImage image{};
+  std::memcpy(image.data(), &significand, sizeof significand);
+  image[8] = static_cast<std::uint8_t>(biased_exponent);
+  image[9] = static_cast<std::uint8_t>((negative ? 0x80 : 0) | (biased_exponent >> 8 & 0x7F));
+  return image;
+}
 
 inline std::optional<Real6Image> ReferenceStore(const ExtendedImage& x) {
   using namespace reference;
@@ -70,4 +93,4 @@ inline ExtendedImage ReferenceWiden(const Real6Image& r) {
   return bytes;
 }
 
-}  // namespace tessmo::fuzz
+}  // namespace tessmo::test
