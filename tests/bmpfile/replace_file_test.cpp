@@ -28,6 +28,7 @@
 #include "tests/bmpfile/limit_guard.h"
 #include "tests/bmpfile/temp_folder.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -159,8 +160,6 @@ TEST_P(ReplaceFileLimit, RaisesDiskFullAndLeavesWhatWasThere) {
   }
 }
 
-std::string LimitName(const testing::TestParamInfo<LimitCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FileSizeLimit, ReplaceFileLimit, testing::Values(
     LimitCase{"InsideTheHeader",        20,     4,   4, true},
@@ -169,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(FileSizeLimit, ReplaceFileLimit, testing::Values(
     LimitCase{"AfterAFullBuffer",   300000,   403, 301, true},
     LimitCase{"NewFileInsideARow",     100,    10,  10, false},
     LimitCase{"NewFileAfterABuffer", 300000,  403, 301, false}
-), LimitName);
+), test::CaseName());
 // clang-format on
 
 // A real full disk: a small tmpfs, mounted in this process's own mount
@@ -223,15 +222,13 @@ TEST_P(ReplaceFileMode, ExistingFileKeepsItsPermissionBits) {
   EXPECT_EQ(ReadFileBytes(target), kNewContents);
 }
 
-std::string ModeName(const testing::TestParamInfo<ModeCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Modes, ReplaceFileMode, testing::Values(
     ModeCase{"Private",       0600},
     ModeCase{"GroupReadable", 0640},
     ModeCase{"WorldWritable", 0666},
     ModeCase{"Executable",    0755}
-), ModeName);
+), test::CaseName());
 // clang-format on
 
 TEST(ReplaceFile, ExistingFileKeepsItsOwnerWhereTheProcessMaySetIt) {
@@ -283,15 +280,13 @@ TEST_P(ReplaceFileLink, ReplacesTheFileTheLinkPointsTo) {
   EXPECT_EQ(Entries(folder / "real"), std::set<std::string>{fs::path(c.file).filename().string()});
 }
 
-std::string LinkName(const testing::TestParamInfo<LinkCase>& info) { return info.param.name; }
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Links, ReplaceFileLink, testing::Values(
     LinkCase{"Relative", {{"links/a.bmp", "../real/t.bmp"}},                             "links/a.bmp", "real/t.bmp", true},
     LinkCase{"Absolute", {{"links/a.bmp", kAbsolute}},                                  "links/a.bmp", "real/t.bmp", true},
     LinkCase{"Chain",    {{"links/b.bmp", "../real/t.bmp"}, {"links/a.bmp", "b.bmp"}},   "links/a.bmp", "real/t.bmp", true},
     LinkCase{"Dangling", {{"links/a.bmp", "../real/new.bmp"}},                           "links/a.bmp", "real/new.bmp", false}
-), LinkName);
+), test::CaseName());
 // clang-format on
 
 TEST(ReplaceFile, LinkLoopIsAnInvalidName) {
