@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the program's icon: three by three copies of one small tile whose
 edges meet without a seam, as the program's preview shows a finished tile.
-Writes tessmo.svg and tessmo-48.png next to this script."""
+Writes tessmo.svg and tessmo-N.png for the theme's sizes next to this script."""
 
 import math
 import os
@@ -10,7 +10,8 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CELLS = 3
-CELL = 16  # pixels of one tile in the 48 x 48 picture
+CELL = 16  # pixels of one tile in the 48 x 48 drawing the SVG follows
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
 def tile_colour(u, v):
@@ -24,16 +25,21 @@ def tile_colour(u, v):
     return red, green, min(blue, 255)
 
 
-def write_png(path):
-    size = CELLS * CELL
+def write_png(path, size):
     image = Image.new("RGB", (size, size))
     for y in range(size):
         for x in range(size):
-            image.putpixel((x, y), tile_colour((x % CELL) / CELL, (y % CELL) / CELL))
+            # Each copy spans size / CELLS pixels, a fraction where size is no multiple of it.
+            u = (x * CELLS / size) % 1
+            v = (y * CELLS / size) % 1
+            image.putpixel((x, y), tile_colour(u, v))
     # The middle copy framed, as the one tile the others repeat.
-    for k in range(CELL, 2 * CELL):
-        for x, y in ((k, CELL), (k, 2 * CELL - 1), (CELL, k), (2 * CELL - 1, k)):
-            image.putpixel((x, y), (255, 255, 255))
+    first, last = round(size / CELLS), round(2 * size / CELLS) - 1
+    width = max(1, round(size / (CELLS * CELL)))
+    for k in range(first, last + 1):
+        for t in range(width):
+            for x, y in ((k, first + t), (k, last - t), (first + t, k), (last - t, k)):
+                image.putpixel((x, y), (255, 255, 255))
     image.save(path)
 
 
@@ -59,5 +65,6 @@ def write_svg(path):
 
 
 if __name__ == "__main__":
-    write_png(os.path.join(HERE, "tessmo-48.png"))
+    for size in SIZES:
+        write_png(os.path.join(HERE, f"tessmo-{size}.png"), size)
     write_svg(os.path.join(HERE, "tessmo.svg"))

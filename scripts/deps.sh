@@ -9,7 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-image-formats-plugins
   xvfb xauth xclip xdotool x11-utils openbox imagemagick python3 python3-pil
-  dpkg-dev lintian appstream desktop-file-utils
+  dpkg-dev lintian appstream desktop-file-utils man-db
 )
 
 missing=()
