@@ -7,7 +7,7 @@
 #include <QImageWriter>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/file_sink.h"
+#include "bmpfile/replace_file.h"
 #include "formats/format_error.h"
 #include "picture/graphic_error.h"
 
@@ -79,11 +79,9 @@ void WriteTileFile(const std::string& fileName, TileFormat format, const TileIma
     WriteBmp24(fileName, tile.colors.Width(), tile.colors.Height(), tile.colors);
     return;
   }
-  // Encoded before the file is touched: a refusal leaves the old file whole.
+  // Encoded before the file is touched, so the new file is written in one go.
   const QByteArray bytes = EncodeTile(format, tile);
-  FileSink sink(fileName);
-  Put(sink, bytes);
-  sink.Close();
+  ReplaceFile(fileName, [&bytes](ByteSink& sink) { Put(sink, bytes); });
 }
 
 }  // namespace tessmo

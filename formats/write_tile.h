@@ -20,8 +20,8 @@ struct TileImage {
 // at quality 95 (alpha dropped). Alpha is straight, never premultiplied.
 void WriteTile(ByteSink& sink, TileFormat format, const TileImage& tile);
 
-// The same into the file `fileName`, which is replaced only once the whole
-// tile is written.
+// The same into the file `fileName`, through ReplaceFile: the name holds the
+// old file or the whole tile, never a part.
 void WriteTileFile(const std::string& fileName, TileFormat format, const TileImage& tile);
 
 }  // namespace tessmo

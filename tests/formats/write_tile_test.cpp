@@ -1,6 +1,11 @@
 // Tiles written in every format and read back by PIL.
 #include "formats/write_tile.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +141,32 @@ TEST(WriteTile, ASinkGetsTheFilesBytes) {
     WriteTile(sink, format, TileImage{fixture.colors, &fixture.alpha});
     EXPECT_EQ(std::string(sink.Bytes().begin(), sink.Bytes().end()), ReadAll(file)) << TileFormatWord(format);
   }
+}
+
+TEST(WriteTile, AFailedWriteLeavesTheOldFileAndNoOtherFile) {
+  TempFolder folder;
+  const Fixture fixture;
+  const std::filesystem::path file = folder / "t.png";
+  std::ofstream(file, std::ios::binary) << "old tile";
+  // A file-size limit below the PNG's size: the write fails part way.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{0, 0};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      WriteTileFile(file.string(), TileFormat::Png, TileImage{fixture.colors, &fixture.alpha});
+    } catch (const EInOutError& error) {
+      ::_exit(error.Code() == kDiskFull ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error; 2: another code than a full disk";
+  EXPECT_EQ(ReadAll(file), "old tile");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), std::filesystem::directory_iterator()), 1);
 }
 
 TEST(WriteTile, FailuresCarryTheFileErrorCodes) {
