@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include "platform/closed_popup_repaint.h"
 #include "platform/error_text.h"
 #include "platform/fonts.h"
 
@@ -23,6 +24,7 @@ int& PrepareScreen(int& argc) {
 Application::Application(int& argc, char** argv) : QApplication(PrepareScreen(argc), argv) {
   InstallFontSubstitutes();
   setFont(WindowFont());
+  installEventFilter(new ClosedPopupRepaint(this));
   // Found once the program is installed with its icon.
   setWindowIcon(QIcon::fromTheme(QStringLiteral("tessmo")));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QObject>
 #include <QRect>
@@ -9,21 +12,29 @@ class QWidget;
 namespace tessmo {
 
 // Keeps a top-level window's outer rectangle, frame and title bar included,
-// where it was asked to be. The frame's size is known only once the window
-// system has framed the window, so the fit is redone when it changes.
-class OuterFrame : public QObject {
+// at `outer` from the start. Until a window manager frames the window its
+// client area takes the whole rectangle; when the manager first publishes the
+// frame's extents (_NET_FRAME_EXTENTS) the window is fitted inside them, once:
+// whatever the user does to the window afterwards stays. Off X11 the fit is
+// made at the first show, with the frame the platform reports.
+class OuterFrame : public QObject, public QAbstractNativeEventFilter {
  public:
   OuterFrame(QWidget* window, QRect outer);
+  ~OuterFrame() override;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Fit();
+  void FitInside(QMargins frame);
+  void StopWatching();
 
   QWidget* window_;
   QRect outer_;
-  QMargins fitted_for_{-1, -1, -1, -1};
+  std::uint32_t extents_atom_ = 0;
+  bool watching_ = false;
 };
 
 }  // namespace tessmo

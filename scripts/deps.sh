@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-image-formats-plugins
   xvfb xauth xclip xdotool x11-utils openbox imagemagick python3 python3-pil

@@ -1,0 +1,265 @@
+// The program on an X server with a window manager, seen and driven from
+// outside with a user's tools: xdotool types and clicks, xprop and xwininfo
+// read what the window manager and the server know, the screen is grabbed.
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMargins>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+constexpr QRect kOuter(62, 38, 599, 523);
+// Waits are for a loaded machine: long, and ended early by their condition.
+constexpr int kPatience = 30000;
+// How long a rectangle must stay put to count as kept.
+constexpr int kSettle = 1500;
+const QRgb kPictureColor = qRgb(200, 40, 160);
+
+QString Tool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.start(program, arguments);
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished();
+    return QString();
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QString Xdotool(const QStringList& arguments) { return Tool(QStringLiteral("xdotool"), arguments); }
+
+std::optional<int> Field(const QString& text, const QString& pattern) {
+  const QRegularExpressionMatch match = QRegularExpression(pattern).match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1).toInt();
+}
+
+// The client area on the screen, as the X server has it.
+std::optional<QRect> ClientRect(const QString& window) {
+  const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+  const auto x = Field(info, QStringLiteral("Absolute upper-left X:\\s+(-?\\d+)"));
+  const auto y = Field(info, QStringLiteral("Absolute upper-left Y:\\s+(-?\\d+)"));
+  const auto width = Field(info, QStringLiteral("Width:\\s+(\\d+)"));
+  const auto height = Field(info, QStringLiteral("Height:\\s+(\\d+)"));
+  if (!x || !y || !width || !height) return std::nullopt;
+  return QRect(*x, *y, *width, *height);
+}
+
+// The frame the window manager put around the window, from _NET_FRAME_EXTENTS.
+std::optional<QMargins> FrameExtents(const QString& window) {
+  const QString text = Tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+  const QRegularExpressionMatch match =
+      QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  // Left, right, top, bottom.
+  return QMargins(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+                  match.captured(4).toInt());
+}
+
+std::optional<QRect> OuterRect(const QString& window) {
+  const auto client = ClientRect(window);
+  const auto frame = FrameExtents(window);
+  if (!client || !frame) return std::nullopt;
+  return client->marginsAdded(*frame);
+}
+
+// The id of the program's window once it is shown, else empty.
+QString MainWindow() {
+  return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^Tessmo - ver")})
+      .section(QLatin1Char('\n'), 0, 0);
+}
+
+QString ActiveWindow() { return Xdotool({QStringLiteral("getactivewindow")}); }
+
+QImage Screen() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) dark += qGray(image.pixel(x, y)) < 96;
+  }
+  return dark;
+}
+
+// True when `holds` stays true for the whole of `milliseconds`.
+bool Stays(const std::function<bool()>& holds, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < milliseconds) {
+    if (!holds()) return false;
+    QTest::qWait(50);
+  }
+  return holds();
+}
+
+QString Describe(const std::optional<QRect>& rect) {
+  if (!rect) return QStringLiteral("none");
+  return QStringLiteral("%1,%2 %3x%4").arg(rect->x()).arg(rect->y()).arg(rect->width()).arg(rect->height());
+}
+
+}  // namespace
+
+class DesktopTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void outerRectangleFromTheStart();
+  void userChangeStays_data();
+  void userChangeStays();
+  void menuGoneDuringExecute();
+
+ private:
+  // Waits until the window is up, fitted into its frame and active.
+  void AwaitFitted();
+  // Opens `fileName` through File > Open, typed into the dialog.
+  void OpenByKeyboard(const QString& fileName);
+
+  QProcess program_;
+  QString window_;
+};
+
+void DesktopTest::init() {
+  // The pointer off the window: no hint, no hover.
+  Xdotool({QStringLiteral("mousemove"), QStringLiteral("1270"), QStringLiteral("1015")});
+  program_.setProgram(QStringLiteral(TESSMO_PROGRAM));
+  program_.setProcessChannelMode(QProcess::ForwardedChannels);
+  program_.start();
+  QVERIFY(program_.waitForStarted(kPatience));
+}
+
+void DesktopTest::cleanup() {
+  program_.kill();
+  program_.waitForFinished(kPatience);
+  window_.clear();
+}
+
+void DesktopTest::AwaitFitted() {
+  QTRY_VERIFY_WITH_TIMEOUT(!(window_ = MainWindow()).isEmpty(), kPatience);
+  QTRY_COMPARE_WITH_TIMEOUT(Describe(OuterRect(window_)), Describe(kOuter), kPatience);
+  QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
+}
+
+void DesktopTest::outerRectangleFromTheStart() {
+  AwaitFitted();
+  if (QTest::currentTestFailed()) return;
+  // A frame of its own, or the fit has nothing to show.
+  const auto frame = FrameExtents(window_);
+  QVERIFY(frame && frame->top() > 0);
+  QCOMPARE(Describe(ClientRect(window_)), Describe(kOuter.marginsRemoved(*frame)));
+  QVERIFY2(Stays([&] { return OuterRect(window_) == kOuter; }, kSettle), qPrintable(Describe(OuterRect(window_))));
+}
+
+void DesktopTest::userChangeStays_data() {
+  QTest::addColumn<QStringList>("action");
+  QTest::addColumn<QRect>("expected");
+  // The title bar's middle, where the fitted frame puts it.
+  const QString titleX = QString::number(kOuter.center().x());
+  const QString titleY = QString::number(kOuter.top() + 8);
+  // clang-format off
+  QTest::newRow("resized to 500 x 400")  << QStringList{"windowsize", "%w", "500", "400"}   << QRect(62, 38, 502, 425);
+  QTest::newRow("moved to 200, 150")     << QStringList{"windowmove", "%w", "200", "150"}   << QRect(199, 130, 599, 523);
+  QTest::newRow("maximised by a double click on the title bar")
+      << QStringList{"mousemove", titleX, titleY, "click", "--repeat", "2", "--delay", "120", "1"}
+      << QGuiApplication::primaryScreen()->availableGeometry();
+  // clang-format on
+}
+
+void DesktopTest::userChangeStays() {
+  QFETCH(QStringList, action);
+  QFETCH(QRect, expected);
+  AwaitFitted();
+  if (QTest::currentTestFailed()) return;
+  action.replaceInStrings(QStringLiteral("%w"), window_);
+  Xdotool(action);
+  QTRY_COMPARE_WITH_TIMEOUT(Describe(OuterRect(window_)), Describe(expected), kPatience);
+  QVERIFY2(Stays([&] { return OuterRect(window_) == expected; }, kSettle), qPrintable(Describe(OuterRect(window_))));
+}
+
+void DesktopTest::OpenByKeyboard(const QString& fileName) {
+  Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("alt+f"),
+           QStringLiteral("o")});
+  QTRY_VERIFY_WITH_TIMEOUT(!ActiveWindow().isEmpty() && ActiveWindow() != window_, kPatience);
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), fileName});
+  Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+  QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
+}
+
+void DesktopTest::menuGoneDuringExecute() {
+  // Large enough that the sweep lasts seconds: the screen is read meanwhile.
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("large.bmp"));
+  {
+    QImage image(6000, 6000, QImage::Format_RGB32);
+    image.fill(kPictureColor);
+    QVERIFY(image.save(picture, "BMP"));
+  }
+  AwaitFitted();
+  if (QTest::currentTestFailed()) return;
+  OpenByKeyboard(picture);
+  if (QTest::currentTestFailed()) return;
+
+  // The source's top edge, 72 pixels below the client area's, tells where the menu bar ends.
+  const QRect client = *ClientRect(window_);
+  auto sourceTop = [&client] {
+    const QImage screen = Screen();
+    for (int y = client.top(); y < client.top() + 200; ++y) {
+      if (screen.pixel(client.left() + 40, y) == kPictureColor) return y;
+    }
+    return -1;
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(sourceTop() >= 0, kPatience);
+  const QPoint origin(client.left(), sourceTop() - 72);
+  const QRect label = QRect(16, 0, 98, 13).translated(origin);
+  const QPoint gauge = QPoint(8 + 36, 208 + 12) + origin;
+
+  const QPoint preview = QPoint(184 + 10, 72 + 10) + origin;
+  // Open has returned once the preview shows; then the loop repaints what its dialog covered.
+  QImage idle;
+  QTRY_VERIFY_WITH_TIMEOUT((idle = Screen()).pixel(preview) == kPictureColor &&
+                               Stays([&] { return Screen().copy(label) == idle.copy(label); }, 500),
+                           kPatience);
+  const QImage idleLabel = idle.copy(label);
+  QCOMPARE(idle.pixel(gauge), kPictureColor);
+  QVERIFY2(DarkPixels(idleLabel) > 20, "no label text where the label should be");
+
+  Xdotool({QStringLiteral("key"), QStringLiteral("alt+e")});
+  // The open menu lies over the label: else the test shows nothing.
+  QTRY_VERIFY_WITH_TIMEOUT(Screen().copy(label) != idleLabel, kPatience);
+  Xdotool({QStringLiteral("key"), QStringLiteral("e")});
+
+  // Busy while the gauge shows over the source; the handler hides it only when it ends.
+  QTRY_VERIFY_WITH_TIMEOUT(Screen().pixel(gauge) != kPictureColor, kPatience);
+  // Read again, apart from the paint that showed the gauge.
+  const QImage during = Screen();
+  QVERIFY2(during.pixel(gauge) != kPictureColor, "Execute ended before the screen was read");
+  QCOMPARE(during.copy(label), idleLabel);
+}
+
+int main(int argc, char** argv) {
+  QGuiApplication application(argc, argv);
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    qWarning("needs an X server with a window manager (scripts/run_on_xvfb.sh --wm)");
+    return 1;
+  }
+  DesktopTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "desktop_test.moc"
