@@ -12,10 +12,12 @@
 namespace tessmo {
 
 PictureFile::PictureFile(const std::string& fileName) : name_(fileName) {
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO's open waits for a writer, for ever if none comes;
+  // reads of a regular file ignore the flag.
+  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) RaiseCannotOpen(name_);
   struct stat status {};
-  // A folder or a device opens but is no picture file.
+  // A folder, a FIFO or a device opens but is no picture file.
   if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd_);
     RaiseCannotOpen(name_);

@@ -1,11 +1,19 @@
 // Drives the built tessmo-tile on real files: its tiles, exit codes and messages.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <algorithm>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -62,6 +70,40 @@ class TessmoTile : public ::testing::Test {
     int status = 0;
     waitpid(pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+
+  // Runs the tool with standard output and error into one pipe, so that a
+  // file-size limit binds the tool's files alone; `prepare` runs in the child
+  // just before the tool starts. A tool killed by a signal says so in `err`.
+  Outcome RunPiped(const std::vector<std::string>& args, const std::function<void()>& prepare) const {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      dup2(pipeEnds[1], STDERR_FILENO);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      prepare();
+      Exec(args);
+    }
+    close(pipeEnds[1]);
+    Outcome outcome;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
+    return outcome;
+  }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   [[noreturn]] static void Exec(const std::vector<std::string>& args) {
@@ -198,6 +240,88 @@ INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
     ToolCase{"OutputUnderNoFolder", {"in.bmp", "/nonexistent-folder/out.bmp"}, 1, "tessmo-tile: 不正なファイル名です\n"}),
     test::CaseName());
 // clang-format on
+
+void SetLimit(int resource, rlim_t value) {
+  rlimit limit{};
+  getrlimit(resource, &limit);
+  limit.rlim_cur = value;
+  setrlimit(resource, &limit);
+}
+
+// A reader that never comes must not hold the tool: each fails at once (the
+// alarm only ends a tool that hangs, so the test reports it).
+TEST_F(TessmoTile, InputsThatAreNoRegularFilesFailAtOnce) {
+  const fs::path fifo = Path("fifo.bmp");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const fs::path socketPath = Path("socket.bmp");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
+  ASSERT_EQ(listen(listener, 1), 0);
+  const fs::path device = Path("device.bmp");  // the name decides the loader
+  fs::create_symlink("/dev/zero", device);
+  for (const fs::path& input : {fifo, socketPath, device}) {
+    const Outcome outcome = RunPiped({input.string(), Path("out.bmp").string()}, [] { alarm(30); });
+    EXPECT_EQ(outcome.exitCode, 1) << input << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "tessmo-tile: ファイル " + input.string() + " は開けません\n") << input;
+    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << input;
+  }
+  close(listener);
+}
+
+// A file-size limit is a full disk: exit 1 with its message, never a kill;
+// the file that was there, the input itself included, stays byte for byte.
+TEST_F(TessmoTile, FileSizeLimitFailsAsAFullDiskAndKeepsTheOldFile) {
+  const fs::path input = WritePicture("in.bmp", 64, 64);  // 12342 bytes
+  const fs::path output = Path("out.bmp");
+  std::ofstream(output, std::ios::binary) << std::string(5000, 'x');
+  struct Row {
+    const char* name;
+    rlim_t limit;  // 0: the first write already starts at the limit
+    fs::path target;
+  };
+  for (const Row& row : {Row{"AtTheFirstWrite", 0, output}, Row{"InsideTheFirstWrite", 4096, output},
+                         Row{"OverTheInput", 4096, input}}) {
+    const std::string before = ReadAll(row.target);
+    const std::vector<std::string> entries = Entries();
+    const Outcome outcome =
+        RunPiped({input.string(), row.target.string()}, [&] { SetLimit(RLIMIT_FSIZE, row.limit); });
+    EXPECT_EQ(outcome.exitCode, 1) << row.name << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "tessmo-tile: ディスクがいっぱいです\n") << row.name;
+    EXPECT_EQ(ReadAll(row.target), before) << row.name;
+    EXPECT_EQ(Entries(), entries) << row.name << ": a temporary file was left";
+  }
+}
+
+TEST_F(TessmoTile, HelpAndVersionThatCannotBeWrittenExitOne) {
+  for (const char* option : {"--help", "--version"}) {
+    const Outcome outcome = RunPiped({option}, [] {
+      const int full = open("/dev/full", O_WRONLY);
+      dup2(full, STDOUT_FILENO);
+    });
+    EXPECT_EQ(outcome.exitCode, 1) << option;
+    EXPECT_EQ(outcome.err, "tessmo-tile: cannot write to standard output: No space left on device\n") << option;
+  }
+}
+
+// Under a small open-file limit the image reader cannot load its plugins;
+// a run that succeeds all the same says nothing about them.
+TEST_F(TessmoTile, SuccessfulRunUnderFewFileDescriptorsPrintsNothing) {
+  const fs::path input = WritePicture("in.bmp", 8, 8);
+  int succeeded = 0;
+  for (rlim_t files : {5, 6, 7, 8}) {
+    fs::remove(Path("out.bmp"));
+    const Outcome outcome = RunPiped({"--threads", "1", input.string(), Path("out.bmp").string()},
+                                     [&] { SetLimit(RLIMIT_NOFILE, files); });
+    if (outcome.exitCode != 0) continue;
+    ++succeeded;
+    EXPECT_EQ(outcome.err, "") << files << " descriptors";
+    EXPECT_EQ(ReadAll(Path("out.bmp")), ExpectedTile(input, 20)) << files << " descriptors";
+  }
+  EXPECT_GT(succeeded, 0) << "no run had descriptors enough";
+}
 
 TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Run({"--help"});

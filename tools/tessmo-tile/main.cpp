@@ -1,7 +1,11 @@
 // tessmo-tile: the window's Open, Execute and Save in one command.
 #include <unistd.h>
 
+#include <QLoggingCategory>
+#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -44,9 +48,30 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// Help that cannot be written is a failure, as for any command-line tool.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+    return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+  return 0;
+}
+
+// The image reader looks at every format plugin; one that cannot be loaded
+// (no descriptor left, say) is no concern of a run that reads BMP, and its
+// warning would break "a successful run prints nothing".
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+
+void QuietPluginLoader(QLoggingCategory* category) {
+  if (previousFilter != nullptr) previousFilter(category);
+  if (std::strcmp(category->categoryName(), "qt.core.plugin.loader") == 0) category->setEnabled(QtWarningMsg, false);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails the write with EFBIG, reported as a full disk,
+  // instead of killing the process without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+  previousFilter = QLoggingCategory::installFilter(QuietPluginLoader);
   tessmo::CommandLine line;
   try {
     line = tessmo::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -56,11 +81,9 @@ int main(int argc, char** argv) {
   }
   switch (line.action) {
     case tessmo::CommandAction::Help:
-      std::fputs(tessmo::UsageText().c_str(), stdout);
-      return 0;
+      return Print(tessmo::UsageText());
     case tessmo::CommandAction::Version:
-      std::printf("%s (Tessmo) ver √0.01j\n", kName);
-      return 0;
+      return Print(std::string(kName) + " (Tessmo) ver √0.01j\n");
     case tessmo::CommandAction::Run:
       break;
   }
