@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <csignal>
+
 #include "platform/closed_popup_repaint.h"
 #include "platform/error_text.h"
 #include "platform/fonts.h"
@@ -25,6 +27,9 @@ Application::Application(int& argc, char** argv) : QApplication(PrepareScreen(ar
   InstallFontSubstitutes();
   setFont(WindowFont());
   installEventFilter(new ClosedPopupRepaint(this));
+  // A file-size limit then fails Save's write with EFBIG, a full disk, instead
+  // of killing the window without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Found once the program is installed with its icon.
   setWindowIcon(QIcon::fromTheme(QStringLiteral("tessmo")));
 }

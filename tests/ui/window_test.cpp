@@ -23,6 +23,9 @@
 #include <QCloseEvent>
 #include <QWindow>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <map>
 #include <memory>
 
@@ -43,7 +46,7 @@ namespace {
 
 constexpr tessmo::TColor kWhite = 0xFFFFFF;
 
-enum class Source { None, Pattern, Broken, Icon, Corpus };
+enum class Source { None, Pattern, Broken, Icon, Corpus, Fifo };
 
 struct Fixture {
   Source kind = Source::None;
@@ -142,6 +145,7 @@ class WindowTest : public QObject {
   void saveCancelledChangesNothing();
   void saveOffersLastNameAndReplaces();
   void saveToFullDisk();
+  void saveUnderFileSizeLimit();
 
   void aboutBoxes_data();
   void aboutBoxes();
@@ -216,6 +220,9 @@ MemorySurface WindowTest::Make(const Fixture& fixture, const QString& name) {
       tessmo::Picture picture = tessmo::LoadPicture(corpus.toStdString());
       return SurfaceOf(picture.Bitmap());
     }
+    case Source::Fifo:
+      mkfifo(QFile::encodeName(path).constData(), 0644);
+      break;
     case Source::None:
       break;
   }
@@ -403,6 +410,7 @@ void WindowTest::openOutcomes_data() {
   QTest::newRow("unknown extension")         << Fixture{Source::Pattern, {4, 4}}   << "pic.png"    << "pic.png"     << "拡張子 .PNG の画像形式は処理できません。"    << false << 0;
   QTest::newRow("extension of four letters") << Fixture{Source::Pattern, {4, 4}}   << "pic.bmpx"   << "pic.bmpx"    << "拡張子 . の画像形式は処理できません。"       << false << 0;
   QTest::newRow("broken bitmap")             << Fixture{Source::Broken, {}}        << "bad.bmp"    << "bad.bmp"     << "ビットマップイメージが不正です。"            << false << 0;
+  QTest::newRow("FIFO no one writes")        << Fixture{Source::Fifo, {}}          << "pipe.bmp"   << "pipe.bmp"    << "ファイル %1 は開けません。"                  << false << 0;
   QTest::newRow("icon, not a bitmap")        << Fixture{Source::Icon, {16, 16}}    << "pic.ico"    << "pic.ico"     << "ビットマップを持っている時のみイメージの変更が可能です。" << true << 1;
   QTest::newRow("bitmap 7x5")                << Fixture{Source::Pattern, {7, 5}}   << "pic.bmp"    << "pic.bmp"     << ""                                            << true  << 2;
   QTest::newRow("upper-case .BMP")           << Fixture{Source::Pattern, {2, 3}}   << "PIC.BMP"    << "PIC.BMP"     << ""                                            << true  << 2;
@@ -830,6 +838,33 @@ void WindowTest::saveToFullDisk() {
   QCOMPARE(box.title, ExpectedCaption());
   QCOMPARE(QSize(ImgW, ImgH), QSize(105, 105));
   QCOMPARE(frmT->cursor().shape(), Qt::ArrowCursor);
+}
+
+// A limit that the first write already meets: without SIGXFSZ ignored it
+// would end this process.
+void WindowTest::saveUnderFileSizeLimit() {
+  const QString target = PathOf(QStringLiteral("kept.bmp"));
+  const QByteArray old(3000, 'k');
+  {
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+  answerer_->Expect(ModalAnswerer::TypeName(target));
+  answerer_->Expect(ModalAnswerer::PressOk());
+  frmT->Save1->trigger();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  QCOMPARE(LastBoxText(), Utf8("ディスクがいっぱいです。"));
+  QFile file(target);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), old);
+  QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+           QStringList{QStringLiteral("kept.bmp")});
 }
 
 // ------------------------------------------------------------ About, Exit
