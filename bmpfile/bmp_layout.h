@@ -4,9 +4,14 @@
 
 namespace tessmo {
 
-// The shape of an uncompressed 24-bit BMP with a 40-byte info header.
+// The sizes of the BMP format's headers; the loaders read all four info headers.
 inline constexpr std::uint32_t kFileHeaderSize = 14;
+inline constexpr std::uint32_t kCoreInfoHeaderSize = 12;
 inline constexpr std::uint32_t kInfoHeaderSize = 40;
+inline constexpr std::uint32_t kV4InfoHeaderSize = 108;
+inline constexpr std::uint32_t kV5InfoHeaderSize = 124;
+
+// The shape of an uncompressed 24-bit BMP with a 40-byte info header.
 inline constexpr std::uint32_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
 inline constexpr std::uint16_t kBmpSignature = 0x4D42;  // "BM" read little-endian
 inline constexpr std::uint16_t kPlanes = 1;

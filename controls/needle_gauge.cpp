@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include "controls/typefaces.h"
+
 namespace tessmo {
 namespace {
 
@@ -15,8 +17,6 @@ constexpr qreal kMargin = 2.5;
 // the pivot, so one rotation places it for any value.
 constexpr qreal kNeedleUnits = 100.0;
 const QPolygon kNeedle{{QPoint(7, 8), QPoint(-7, 8), QPoint(0, -94)}};
-const QString kTextFamily = QStringLiteral("ＭＳ 明朝");
-constexpr int kTextPixelSize = 13;
 
 }  // namespace
 
@@ -60,8 +60,8 @@ void NeedleGauge::paintEvent(QPaintEvent*) {
   painter.restore();
 
   QFont text_font = font();
-  text_font.setFamily(kTextFamily);
-  text_font.setPixelSize(kTextPixelSize);
+  text_font.setFamily(QString::fromUtf8(kGaugeFaceName));
+  text_font.setPixelSize(kFontPixelSize);
   painter.setFont(text_font);
   painter.setPen(Qt::white);
   painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(progress_));

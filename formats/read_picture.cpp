@@ -8,6 +8,7 @@
 
 #include "formats/format_error.h"
 #include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/picture_extension.h"
 #include "picture/picture_file.h"
 #include "picture/picture_loader.h"

@@ -9,7 +9,7 @@
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/replace_file.h"
 #include "formats/format_error.h"
-#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 
 namespace tessmo {
 

@@ -4,18 +4,21 @@
 
 #include <QByteArray>
 
+#include "bmpfile/bmp_layout.h"
+
 namespace tessmo {
 
 enum class BmpCompression { None, Rle8, Rle4, BitFields };
 
 // File offsets and field positions of a BMP file, in file order.
 namespace bmp {
-inline constexpr std::uint64_t kFileHeaderSize = 14;
-inline constexpr std::uint64_t kInfoSizeAt = 14;
-inline constexpr std::uint32_t kCoreInfoSize = 12;
-inline constexpr std::uint32_t kInfoSize = 40;
-inline constexpr std::uint32_t kV4InfoSize = 108;
-inline constexpr std::uint32_t kV5InfoSize = 124;
+inline constexpr std::uint64_t kFileHeaderSize = tessmo::kFileHeaderSize;
+// The info header starts with its own size.
+inline constexpr std::uint64_t kInfoSizeAt = kFileHeaderSize;
+inline constexpr std::uint32_t kCoreInfoSize = kCoreInfoHeaderSize;
+inline constexpr std::uint32_t kInfoSize = kInfoHeaderSize;
+inline constexpr std::uint32_t kV4InfoSize = kV4InfoHeaderSize;
+inline constexpr std::uint32_t kV5InfoSize = kV5InfoHeaderSize;
 // Bit-field masks follow a 40-byte header and sit inside the larger ones, so
 // they are at the same offset in both.
 inline constexpr std::uint64_t kMasksAt = kFileHeaderSize + kInfoSize;

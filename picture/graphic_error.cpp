@@ -14,11 +14,7 @@ void RaiseUnknownExtension(const std::string& extension) {
   throw EInvalidGraphic("拡張子 ." + extension + " の画像形式は処理できません");
 }
 
-void RaiseCannotOpen(const std::string& fileName) { throw EFOpenError("ファイル " + fileName + " は開けません"); }
-
 void RaiseNotABitmap() { throw EInvalidGraphicOperation("ビットマップを持っている時のみイメージの変更が可能です"); }
-
-void RaiseOutOfMemory() { throw EOutOfMemory("メモリが不足しています"); }
 
 namespace {
 

@@ -20,18 +20,8 @@ class EPictureTooLarge : public EInvalidGraphic {
   using EInvalidGraphic::EInvalidGraphic;
 };
 
-class EFOpenError : public Exception {
- public:
-  using Exception::Exception;
-};
-
 // The pixels of a picture that is not a bitmap (an icon, a metafile) were asked for.
 class EInvalidGraphicOperation : public Exception {
- public:
-  using Exception::Exception;
-};
-
-class EOutOfMemory : public Exception {
  public:
   using Exception::Exception;
 };
@@ -39,14 +29,13 @@ class EOutOfMemory : public Exception {
 // The largest width or height a picture may have.
 inline constexpr int kMaxPictureSide = 32767;
 
-// Every loader fault is raised through these, so each message exists once.
+// Every fault of a picture's content is raised through these, so each message
+// exists once.
 [[noreturn]] void RaiseInvalidBitmap();
 [[noreturn]] void RaiseInvalidIcon();
 [[noreturn]] void RaiseInvalidMetafile();
 [[noreturn]] void RaiseUnknownExtension(const std::string& extension);
-[[noreturn]] void RaiseCannotOpen(const std::string& fileName);
 [[noreturn]] void RaiseNotABitmap();
-[[noreturn]] void RaiseOutOfMemory();
 // Raises EPictureTooLarge when either side exceeds kMaxPictureSide.
 void CheckPictureSides(long long width, long long height);
 // Qt's BMP decoder takes at most this many pixels (16384 x 16384), fewer than

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 
 namespace tessmo {
 

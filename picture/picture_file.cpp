@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "picture/graphic_error.h"
+#include "picture/file_open_error.h"
 
 namespace tessmo {
 

@@ -4,6 +4,7 @@
 
 #include "picture/bitmap_loader.h"
 #include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/icon_loader.h"
 #include "picture/metafile_loader.h"
 #include "picture/picture_extension.h"

@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 
 namespace tessmo {
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "picture/out_of_memory.h"
 #include "platform/abort_error.h"
 #include "tile/exception.h"
 

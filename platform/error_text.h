@@ -7,7 +7,6 @@
 
 namespace tessmo {
 
-inline constexpr const char* kOutOfMemoryText = "メモリが不足しています";
 inline constexpr const char* kUnknownErrorText = "不明なエラーが発生しました";
 
 // What the error box says for an error that left a handler, without the closing

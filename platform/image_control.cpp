@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QRegion>
 
-#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 
 namespace tessmo {

@@ -1,5 +1,8 @@
+#include <string>
+
 #include "platform/application.h"
 #include "ui/main_window.h"
+#include "version/version.h"
 
 namespace {
 
@@ -9,7 +12,9 @@ void ShowInformation(const char* text, const char* title) {
 
 }  // namespace
 
-void TfrmT::AbouotTessmo1Click() { ShowInformation("Tessmo ver √0.01j", "やっほ～"); }
+void TfrmT::AbouotTessmo1Click() {
+  ShowInformation((std::string("Tessmo ver ") + tessmo::kVersionText).c_str(), "やっほ～");
+}
 
 void TfrmT::K2561Click() { ShowInformation("や～い", "あ、ひで～"); }
 

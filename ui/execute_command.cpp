@@ -4,7 +4,7 @@
 
 #include "platform/clipboard.h"
 #include "picture/copy_rect.h"
-#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "platform/image_control.h"
 #include "controls/needle_gauge.h"
 #include "controls/spin_edit.h"

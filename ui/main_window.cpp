@@ -14,6 +14,7 @@
 #include "controls/needle_gauge.h"
 #include "platform/outer_frame.h"
 #include "controls/spin_edit.h"
+#include "version/version.h"
 
 using tessmo::ConnectHandler;
 using tessmo::FileDialog;
@@ -29,7 +30,6 @@ ImageControl* imgTile = nullptr;
 
 namespace {
 
-constexpr const char* kFormCaption = "Tessmo - ver √0.01j";
 constexpr QRect kOuterFrame(62, 38, 599, 523);
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -38,7 +38,7 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 TfrmT::TfrmT(QWidget* parent) : QMainWindow(parent) {
   frmT = this;
-  setWindowTitle(Text(kFormCaption));
+  setWindowTitle(Text("Tessmo - ver ") + Text(tessmo::kVersionText));
   setFont(tessmo::WindowFont());
   setCentralWidget(new QWidget(this));
   CreateControls();

@@ -10,7 +10,6 @@ namespace {
 
 // Ends with a blank; the caption a finished Execute sets has none.
 constexpr const char* kOpenedCaption = "GO GO and GOes' ON! ";
-constexpr int kPreviewRepeat = 3;
 
 }  // namespace
 

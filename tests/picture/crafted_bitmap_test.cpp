@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_bytes.h"
-#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
 #include "tests/support/case_name.h"

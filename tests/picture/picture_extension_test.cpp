@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "bmp_bytes.h"
-#include "picture/graphic_error.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
 #include "tests/support/case_name.h"

@@ -1,10 +1,14 @@
 #include "tools/tessmo-tile/command_line.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 
 namespace tessmo {
 namespace {
 
+// Its value may follow in the same argument: "-k20".
+constexpr std::string_view kShortCoefficient = "-k";
 constexpr std::int32_t kMinCoefficient = 1;
 constexpr std::int32_t kMaxCoefficient = 99;
 // More threads than that would only wait: a sweep has at most 65534 columns.
@@ -29,6 +33,14 @@ int ParseThreads(const std::string& text) {
   return ParseWholeNumber(text, 9, 1, kMaxThreads, "the thread count must be a whole number from 1 to 65535");
 }
 
+// The value of `option` given in the same argument, as in "--threads=4".
+std::optional<std::string> AttachedValue(const std::string& arg, std::string_view option) {
+  if (arg.size() <= option.size() || arg.compare(0, option.size(), option) != 0 || arg[option.size()] != '=') {
+    return std::nullopt;
+  }
+  return arg.substr(option.size() + 1);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -51,16 +63,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       line.action = CommandAction::Version;
       return line;
-    } else if (arg == "-k" || arg == "--coefficient") {
+    } else if (arg == kShortCoefficient || arg == "--coefficient") {
       line.options.coefficient = ParseCoefficient(valueOf(arg));
-    } else if (arg.rfind("--coefficient=", 0) == 0) {
-      line.options.coefficient = ParseCoefficient(arg.substr(14));
+    } else if (const auto value = AttachedValue(arg, "--coefficient")) {
+      line.options.coefficient = ParseCoefficient(*value);
     } else if (arg == "--threads") {
       line.options.threads = ParseThreads(valueOf(arg));
-    } else if (arg.rfind("--threads=", 0) == 0) {
-      line.options.threads = ParseThreads(arg.substr(10));
-    } else if (arg.rfind("-k", 0) == 0) {
-      line.options.coefficient = ParseCoefficient(arg.substr(2));
+    } else if (const auto value = AttachedValue(arg, "--threads")) {
+      line.options.threads = ParseThreads(*value);
+    } else if (arg.rfind(kShortCoefficient, 0) == 0) {
+      line.options.coefficient = ParseCoefficient(arg.substr(kShortCoefficient.size()));
     } else {
       throw UsageError{"unknown option '" + arg + "'"};
     }

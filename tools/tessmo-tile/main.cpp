@@ -14,12 +14,13 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "picture/bitmap_surface.h"
-#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
 #include "tools/tessmo-tile/command_line.h"
 #include "tools/tessmo-tile/progress_bar.h"
+#include "version/version.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     case tessmo::CommandAction::Help:
       return Print(tessmo::UsageText());
     case tessmo::CommandAction::Version:
-      return Print(std::string(kName) + " (Tessmo) ver √0.01j\n");
+      return Print(std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n");
     case tessmo::CommandAction::Run:
       break;
   }
