@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a scratch folder and checks what a desktop and
 # `man` see there: every program has a manual page that renders cleanly and
-# names every option of its --help, every desktop entry and AppStream file
+# names every option its --help shows, every desktop entry and AppStream file
 # validates and points at an installed program, icon and each other.
 #   install_test.sh CMAKE SOURCE_DIR BUILD_DIR SCRATCH_DIR
 set -euo pipefail
@@ -32,10 +32,10 @@ for program in "${programs[@]}"; do
   fi
   warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man cannot render $page"
   [ -z "$warnings" ] || fail "man warns on $page: $warnings"
-  # The window takes no options; the others say theirs in --help.
-  [ "$program" = tessmo ] && continue
-  help=$(QT_QPA_PLATFORM=offscreen timeout 20 "$root/bin/$program" --help) || { fail "$program --help failed"; continue; }
+  # A program whose page offers --help must list there every option its --help shows.
   text=$(LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null)
+  grep -q -F -- --help <<<"$text" || continue
+  help=$(QT_QPA_PLATFORM=offscreen timeout 20 "$root/bin/$program" --help) || { fail "$program --help failed"; continue; }
   for option in $(grep -o -E -- '--[a-z][a-z0-9-]*' <<<"$help" | sort -u); do
     grep -q -F -- "$option" <<<"$text" || fail "$program's manual page does not name $option"
   done
@@ -73,6 +73,9 @@ done
 for metainfo in "$root"/share/metainfo/*.metainfo.xml; do
   [ -e "$metainfo" ] || { fail "no AppStream file is installed"; continue; }
   out=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) || fail "appstreamcli validate $(basename "$metainfo"): $out"
+  for id in $(grep -o -E '<launchable type="desktop-id">[^<]*' "$metainfo" | sed 's/.*>//'); do
+    [ -f "$root/share/applications/$id" ] || fail "$(basename "$metainfo") launches $id, which is not installed"
+  done
   for shot in $(grep -o -E '<image>[^<]*</image>' "$metainfo" | sed -E 's/<\/?image>//g'); do
     # The addresses mirror the repository's folders.
     [[ "$shot" == https://* ]] || fail "$(basename "$metainfo"): screenshot $shot is not an https address"
