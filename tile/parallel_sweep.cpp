@@ -28,7 +28,7 @@ constexpr int kBlocksPerWorker = 4;
 constexpr int kChunkRows = 128;
 // Blocks computed ahead per worker: enough that no worker waits for the
 // calling thread's writes, few enough to bound the memory held.
-constexpr std::size_t kSlotsPerWorker = 2;
+constexpr std::size_t kSlotsPerWorker = 2;  // per thread
 constexpr int kNoFault = -1;
 
 int BlockColumns(std::int16_t width, int threads) {
@@ -178,30 +178,47 @@ class BlockComputer {
   std::vector<TColor> py_;
 };
 
-// Workers take blocks in sweep order into a ring of slots; the calling thread
-// empties the slots in the same order. A worker waits while every slot holds
-// a block not yet written out; none takes a block past a known fault.
+// Below this many pixels per thread a thread costs more to start than it saves.
+constexpr long kPixelsPerThread = 1L << 16;
+
+// The threads worth running: no more than asked, than blocks, or than the
+// pixels pay for; at least the calling thread.
+int UsefulThreads(int threads, std::size_t blocks, std::int16_t width, std::int16_t height) {
+  const long pixels = static_cast<long>(width) * std::max<std::int16_t>(height, 1);
+  const long paid = std::max(1L, pixels / kPixelsPerThread);
+  return static_cast<int>(std::max(1L, std::min({static_cast<long>(threads), static_cast<long>(blocks), paid})));
+}
+
+// Blocks are taken in sweep order into a ring of slots, and written out of
+// the slots in the same order by the calling thread, which computes blocks
+// itself while the one it needs next is not ready. Each freed slot lets one
+// more block be taken, so each release wakes one worker. No block past a
+// known fault is taken.
 class Pipeline {
  public:
   Pipeline(const PixelSurface& source, const SweepTables& tables, int threads)
-      : half_w_(static_cast<std::int16_t>(source.Width() / 2)),
+      : source_(source),
+        tables_(tables),
+        half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
-        block_columns_(BlockColumns(source.Width(), threads)),
-        blocks_(BlocksOf(source.Width(), source.Height(), block_columns_)),
+        blocks_(BlocksOf(source.Width(), source.Height(),
+                         BlockColumns(source.Width(), UsefulThreads(threads, 2 * source.Width(), source.Width(),
+                                                                    source.Height())))),
+        block_columns_(blocks_.empty() ? 1 : MaxColumns()),
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
-    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(threads), blocks_.size());
-    slots_.resize(std::min(blocks_.size(), workers * kSlotsPerWorker));
+    const int useful = UsefulThreads(threads, blocks_.size(), source.Width(), source.Height());
+    const auto workers = static_cast<std::size_t>(useful - 1);
+    slots_.resize(std::min(blocks_.size(), std::max<std::size_t>(2, static_cast<std::size_t>(useful) * kSlotsPerWorker)));
     for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
     last_needed_ = blocks_.size();
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
       try {
-        threads_.emplace_back([this, &source, &tables] { Work(source, tables); });
+        threads_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {
         break;  // the system has no more threads to give: fewer workers
       }
     }
-    if (threads_.empty()) inline_computer_.emplace(source, half_w_, half_h_, tables, stride_, block_columns_);
   }
 
   ~Pipeline() {
@@ -220,15 +237,21 @@ class Pipeline {
   // Between a slot's columns.
   std::size_t Stride() const { return stride_; }
 
-  // Block `index`, once a worker has computed it.
+  // Block `index`, once computed.
   const Slot& Await(std::size_t index) {
     Slot& slot = slots_[index % slots_.size()];
-    if (inline_computer_) {
-      inline_computer_->Compute(blocks_[index], slot);
-      return slot;
-    }
     std::unique_lock lock(mutex_);
-    block_done_.wait(lock, [&] { return slot.ready && slot.block == index; });
+    while (!(slot.ready && slot.block == index)) {
+      if (CanTake()) {
+        const std::size_t taken = next_++;
+        lock.unlock();
+        ComputeInto(own_computer_, taken);
+        lock.lock();
+        Finish(taken);
+        continue;
+      }
+      block_done_.wait(lock);
+    }
     return slot;
   }
 
@@ -239,7 +262,7 @@ class Pipeline {
       slots_[index % slots_.size()].ready = false;
       released_ = index + 1;
     }
-    work_ready_.notify_all();
+    work_ready_.notify_one();
   }
 
  private:
@@ -248,55 +271,71 @@ class Pipeline {
     for (const Block& b : blocks_) rows = std::max(rows, b.rows);
     return rows;
   }
+  int MaxColumns() const {
+    int columns = 0;
+    for (const Block& b : blocks_) columns = std::max(columns, b.columns);
+    return columns;
+  }
 
-  void Work(const PixelSurface& source, const SweepTables& tables) {
-    std::exception_ptr setup_fault;
-    std::optional<BlockComputer> computer;
+  // Under the lock.
+  bool CanTake() const { return next_ < last_needed_ && next_ < released_ + slots_.size(); }
+
+  // Under the lock: the block's slot holds it, with any fault it met.
+  void Finish(std::size_t index) {
+    Slot& slot = slots_[index % slots_.size()];
+    slot.block = index;
+    slot.ready = true;
+    if (slot.fault) last_needed_ = std::min(last_needed_, index + 1);
+  }
+
+  // A computer that cannot be made (no memory) faults the block at its start.
+  void ComputeInto(std::optional<BlockComputer>& computer, std::size_t index) {
+    Slot& slot = slots_[index % slots_.size()];
     try {
-      computer.emplace(source, half_w_, half_h_, tables, stride_, block_columns_);
+      if (!computer) computer.emplace(source_, half_w_, half_h_, tables_, stride_, block_columns_);
     } catch (...) {
-      setup_fault = std::current_exception();
+      slot.fault_column = 0;
+      slot.fault_row = 0;
+      slot.fault = std::current_exception();
+      return;
     }
+    computer->Compute(blocks_[index], slot);
+  }
+
+  void Work() {
+    std::optional<BlockComputer> computer;
     for (;;) {
       std::size_t index = 0;
       {
         std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [&] {
-          return stop_ || next_ >= last_needed_ || next_ < released_ + slots_.size();
-        });
+        work_ready_.wait(lock, [&] { return stop_ || next_ >= last_needed_ || CanTake(); });
         if (stop_ || next_ >= last_needed_) return;
         index = next_++;
       }
-      Slot& slot = slots_[index % slots_.size()];
-      if (computer) {
-        computer->Compute(blocks_[index], slot);
-      } else {
-        slot.fault_column = 0;
-        slot.fault_row = 0;
-        slot.fault = setup_fault;
-      }
+      ComputeInto(computer, index);
       {
         const std::lock_guard lock(mutex_);
-        slot.block = index;
-        slot.ready = true;
-        if (slot.fault) last_needed_ = std::min(last_needed_, index + 1);
+        Finish(index);
       }
-      block_done_.notify_all();
+      // Only the calling thread waits for blocks.
+      block_done_.notify_one();
     }
   }
 
+  const PixelSurface& source_;
+  const SweepTables& tables_;
   std::int16_t half_w_;
   std::int16_t half_h_;
-  int block_columns_;
   std::vector<Block> blocks_;
+  int block_columns_;
   std::size_t stride_;
   std::vector<Slot> slots_;
   std::vector<std::thread> threads_;
-  std::optional<BlockComputer> inline_computer_;  // without workers, the calling thread's own
+  std::optional<BlockComputer> own_computer_;  // the calling thread's
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable block_done_;
-  std::size_t next_ = 0;         // the next block a worker takes
+  std::size_t next_ = 0;         // the next block to take
   std::size_t released_ = 0;     // blocks written out
   std::size_t last_needed_ = 0;  // blocks past a fault are not computed
   bool stop_ = false;

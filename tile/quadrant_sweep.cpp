@@ -95,7 +95,7 @@ void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_
   // workers for that. A sweep in place reads what it has written, so its reads
   // must follow its writes.
   const bool in_place = static_cast<const PixelSurface*>(&result) == &source;
-  if (options.threads > 1 && source.Width() >= 2 && !in_place && FirstReadSucceeds(source)) {
+  if (!options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source)) {
     ParallelSweep(source, result, tables, hooks, options.threads);
     return;
   }

@@ -11,11 +11,11 @@ namespace tessmo {
 // The tile of `source` into `result` (of the same size), four quadrant passes
 // column by column. Powers are evaluated once per column and row and the
 // coefficient once per sweep; pixels, hook calls and faults are those of
-// QuadrantSweepLiteral, bit for bit and in the same order. With one thread
-// the source is read pixel by pixel as the literal sweep reads it; with more,
-// worker threads read it ahead (see PixelSurface) while the hooks and every
-// write stay on the calling thread. A sweep of a surface into itself always
-// runs on one thread.
+// QuadrantSweepLiteral, bit for bit and in the same order. The source is read
+// ahead in row pieces, on worker threads where more than one is asked for
+// (see PixelSurface), while the hooks and every write stay on the calling
+// thread; with `reads_in_sweep_order`, and for a sweep of a surface into
+// itself, it is read pixel by pixel as the literal sweep reads it.
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 

@@ -6,8 +6,13 @@ namespace tessmo {
 int DefaultThreadCount();
 
 struct SweepOptions {
-  // Threads that compute pixels; 1 computes them on the calling thread alone.
+  // Threads that compute pixels, the calling thread among them; 1 computes
+  // them on the calling thread alone.
   int threads = DefaultThreadCount();
+  // The source read pixel by pixel in the literal sweep's order, on the
+  // calling thread (as a sweep of a picture into itself always is); else it
+  // is read ahead in row pieces.
+  bool reads_in_sweep_order = false;
 };
 
 }  // namespace tessmo

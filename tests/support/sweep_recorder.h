@@ -57,7 +57,8 @@ inline constexpr int kLiteralSweep = 0;
 
 struct SweepRecording {
   int threads = kLiteralSweep;
-  // Reads are logged one Pixel() each, so only with at most one thread.
+  // Reads are logged one Pixel() each, so only with at most one thread; the
+  // fast sweep then reads in the literal order.
   bool reads = false;
   // Writes are logged one SetPixel() each, bypassing the result's column writes.
   bool writes = false;
@@ -135,7 +136,8 @@ inline SweepRun RecordSweep(const PixelSurface& source, std::int32_t coefficient
       if (how.threads == kLiteralSweep) {
         QuadrantSweepLiteral(in, out, coefficient, hooks);
       } else {
-        QuadrantSweep(in, out, coefficient, hooks, SweepOptions{how.threads});
+        QuadrantSweep(in, out, coefficient, hooks,
+                      SweepOptions{.threads = how.threads, .reads_in_sweep_order = how.reads});
       }
     } catch (const Exception& e) {
       run.message = e.Message();
