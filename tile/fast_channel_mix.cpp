@@ -20,7 +20,8 @@ void TwoSum(double a, double b, double& sum, double& error) {
 
 // Near a whole number n (as for a uniform colour, whose sum is that colour
 // within about 1e-13): the exact sum as a double plus its error, and its side
-// of n; only on n itself the extended sum decides.
+// of n; only on n itself, reached through a rounding, the extended sum
+// decides.
 std::int32_t MixChannelNearWhole(const BlendWeights& w, std::int32_t c0, std::int32_t c_x, std::int32_t c_y) {
   double sum = 0.0;
   double e1 = 0.0;
@@ -29,7 +30,8 @@ std::int32_t MixChannelNearWhole(const BlendWeights& w, std::int32_t c0, std::in
   TwoSum(w.w1 * c0, w.w2 * c_x, sum, e1);
   TwoSum(sum, w.w3 * c0, sum, e2);
   TwoSum(sum, w.w4 * c_y, sum, e3);
-  if (sum == 0.0) return 0;  // every term 0, the extended sum too
+  // No double sum rounded, so no extended one did: that sum is this one.
+  if (e1 == 0.0 && e2 == 0.0 && e3 == 0.0) return std::min(static_cast<std::int32_t>(sum), kChannelMax);
   const auto whole = static_cast<std::int32_t>(sum + 0.5);
   const double off = (sum - whole) + ((e1 + e2) + e3);
   if (off > kExactGuard) return std::min(whole, kChannelMax);

@@ -15,10 +15,12 @@ namespace mix_detail {
 // both formats, every term is at least 0, and every partial sum lies below
 // 256, where half a double unit is 2^-46 and half an extended one 2^-57.
 // Three roundings each way: the estimate lies within 3 * (2^-46 + 2^-57)
-// < 2^-44 (about 5.7e-14) of the extended sum. An estimate more than the
-// guard away from every whole number therefore truncates as that sum does;
-// forming estimate +- guard rounds by at most 2^-46 more. Headroom: 2^20.
-inline constexpr double kEstimateGuard = 1.0 / (1 << 24);
+// < 2^-44 (about 5.7e-14) of the extended sum. Forming estimate +- guard
+// rounds by at most 2^-46 more, so an estimate more than 2^-44 + 2^-46 from
+// every whole number truncates as that sum does: the guard leaves a factor
+// of 12. A uniform colour's sum lies about 1e-11 off its colour when the
+// weights do not sum to 1 exactly, well outside the guard.
+inline constexpr double kEstimateGuard = 1.0 / (1LL << 40);
 }  // namespace mix_detail
 
 // The sum of a channel that lies near a whole number, decided exactly.

@@ -77,9 +77,9 @@ class BlockComputer {
  public:
   // The halves come from the calling thread: a worker only reads pixels.
   BlockComputer(const PixelSurface& source, std::int16_t half_w, std::int16_t half_h, const SweepTables& tables,
-                std::size_t stride, int block_columns)
+                InstructionSet instructions, std::size_t stride, int block_columns)
       : source_(source),
-        blender_(tables),
+        blender_(tables, instructions),
         half_w_(half_w),
         half_h_(half_h),
         stride_(stride),
@@ -101,6 +101,9 @@ class BlockComputer {
         columns = BlendChunk(block, r0, rows, columns, slot, [&](int c, int r, int, int, TColor& p0, TColor& px, TColor& py) {
           const std::size_t at = static_cast<std::size_t>(c) * kChunkRows + static_cast<std::size_t>(r - r0);
           p0 = p0_[at], px = px_[at], py = py_[at];
+        }, [&](int c, TColor* out) {
+          const std::size_t at = static_cast<std::size_t>(c) * kChunkRows;
+          return blender_.BlendRun(block.first_y + r0, rows, &p0_[at], &px_[at], &py_[at], out);
         });
       }
     } catch (...) {
@@ -141,8 +144,10 @@ class BlockComputer {
 
   // Rows r0 .. r0 + rows - 1 of the block's first `columns` columns; gives
   // the columns left of the first fault met, or `columns` if none.
-  template <typename Reads>
-  int BlendChunk(const Block& block, int r0, int rows, int columns, Slot& slot, const Reads& reads) {
+  // `run` blends a whole column of the chunk where it can.
+  template <typename Reads, typename Run = bool (*)(int, TColor*)>
+  int BlendChunk(const Block& block, int r0, int rows, int columns, Slot& slot, const Reads& reads,
+                 const Run& run = [](int, TColor*) { return false; }) {
     int c = 0;
     int r = r0;
     try {
@@ -151,6 +156,7 @@ class BlockComputer {
         r = r0;
         blender_.BeginColumn(x, block.pass, block.first_y + r0, block.first_y + r0 + rows - 1);
         TColor* out = slot.pixels.get() + static_cast<std::size_t>(c) * stride_;
+        if (run(c, out + r0)) continue;
         for (r = r0; r < r0 + rows; ++r) {
           const int y = block.first_y + r;
           TColor p0, px, py;
@@ -196,9 +202,10 @@ int UsefulThreads(int threads, std::size_t blocks, std::int16_t width, std::int1
 // known fault is taken.
 class Pipeline {
  public:
-  Pipeline(const PixelSurface& source, const SweepTables& tables, int threads)
+  Pipeline(const PixelSurface& source, const SweepTables& tables, int threads, InstructionSet instructions)
       : source_(source),
         tables_(tables),
+        instructions_(instructions),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
         blocks_(BlocksOf(source.Width(), source.Height(),
@@ -292,7 +299,7 @@ class Pipeline {
   void ComputeInto(std::optional<BlockComputer>& computer, std::size_t index) {
     Slot& slot = slots_[index % slots_.size()];
     try {
-      if (!computer) computer.emplace(source_, half_w_, half_h_, tables_, stride_, block_columns_);
+      if (!computer) computer.emplace(source_, half_w_, half_h_, tables_, instructions_, stride_, block_columns_);
     } catch (...) {
       slot.fault_column = 0;
       slot.fault_row = 0;
@@ -324,6 +331,7 @@ class Pipeline {
 
   const PixelSurface& source_;
   const SweepTables& tables_;
+  InstructionSet instructions_;
   std::int16_t half_w_;
   std::int16_t half_h_;
   std::vector<Block> blocks_;
@@ -344,9 +352,9 @@ class Pipeline {
 }  // namespace
 
 void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
-                   const SweepHooks& hooks, int threads) {
+                   const SweepHooks& hooks, int threads, InstructionSet instructions) {
   const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
-  Pipeline pipeline(source, tables, std::max(1, threads));
+  Pipeline pipeline(source, tables, std::max(1, threads), instructions);
   std::int16_t counter = 0;
   for (std::size_t index = 0; index < pipeline.Blocks().size(); ++index) {
     const Block& block = pipeline.Blocks()[index];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tile/instruction_set.h"
 #include "tile/pixel_surface.h"
 #include "tile/sweep_hooks.h"
 #include "tile/table_blender.h"
@@ -14,6 +15,6 @@ namespace tessmo {
 // `source` is read from the workers and must not be `result`; its width must
 // be at least 2.
 void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
-                   const SweepHooks& hooks, int threads);
+                   const SweepHooks& hooks, int threads, InstructionSet instructions);
 
 }  // namespace tessmo

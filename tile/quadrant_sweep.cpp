@@ -96,10 +96,10 @@ void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_
   // must follow its writes.
   const bool in_place = static_cast<const PixelSurface*>(&result) == &source;
   if (!options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source)) {
-    ParallelSweep(source, result, tables, hooks, options.threads);
+    ParallelSweep(source, result, tables, hooks, options.threads, options.instructions);
     return;
   }
-  TableBlender blender(tables);
+  TableBlender blender(tables, options.instructions);
   Sweep(source, result, hooks, blender);
 }
 

@@ -8,10 +8,10 @@
 namespace tessmo {
 
 // How many units in the last place a double estimate may lie from the
-// extended value it stands for. The callers' own budgets (2.51 units for S,
-// 1.51 for a weight, see TableBlender::BeginColumn) leave at least 5.4 units
-// of headroom.
-inline constexpr std::uint64_t kEstimateUlps = 8;
+// extended value it stands for. The callers' own budgets (2.51 units for S
+// and for a weight, see TableBlender::BeginColumn) leave 1.49 units of
+// headroom; each unit more sends another 2 in 4096 values to the exact path.
+inline constexpr std::uint64_t kEstimateUlps = 4;
 
 // What storing x gives, told from an estimate of x at most kEstimateUlps
 // units away. The store rule changes its answer only where the 12 double bits

@@ -1,6 +1,7 @@
 #include "tile/strip_surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tessmo {
 
@@ -30,7 +31,12 @@ void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   FillOutside(x0, count, span, out);
   for (int x = span.first; x < span.last;) {
     const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
-    std::copy_n(pixels_.data() + Index(x, y), piece, out + (x - x0));
+    // A whole strip's row is one fixed-size copy, which needs no library call.
+    if (piece == kStripColumns) {
+      std::memcpy(out + (x - x0), pixels_.data() + Index(x, y), sizeof(TColor) * kStripColumns);
+    } else {
+      std::copy_n(pixels_.data() + Index(x, y), piece, out + (x - x0));
+    }
     x += piece;
   }
 }

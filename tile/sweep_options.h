@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tile/instruction_set.h"
+
 namespace tessmo {
 
 // The cores this process may run on (taskset narrows them), at least one.
@@ -13,6 +15,7 @@ struct SweepOptions {
   // calling thread (as a sweep of a picture into itself always is); else it
   // is read ahead in row pieces.
   bool reads_in_sweep_order = false;
+  InstructionSet instructions = DefaultInstructionSet();  // must be supported
 };
 
 }  // namespace tessmo

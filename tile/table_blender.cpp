@@ -42,9 +42,27 @@ SweepTables::SweepTables(std::int16_t width, std::int16_t height, std::int32_t c
   const Real6 curve_k = CurveK(coefficient);
   columns = AxisTable(width, static_cast<std::int16_t>(width / 2), curve_k);
   rows = AxisTable(height, static_cast<std::int16_t>(height / 2), curve_k);
+  next_faulty_row.resize(rows.size());
+  int next = static_cast<int>(rows.size());
+  for (std::size_t y = rows.size(); y-- > 0;) {
+    if (rows[y].faulty) next = static_cast<int>(y);
+    next_faulty_row[y] = next;
+  }
+  for (const AxisTerms& row : rows) {
+    row_near_estimates.push_back(row.near_estimate);
+    row_far_estimates.push_back(row.far_estimate);
+  }
 }
 
-TableBlender::TableBlender(const SweepTables& tables) : tables_(tables), weights_(tables.rows.size()) {}
+TableBlender::TableBlender(const SweepTables& tables, InstructionSet instructions)
+    : tables_(tables),
+      kernels_(KernelsFor(instructions)),
+      w1_(tables.rows.size()),
+      w2_(tables.rows.size()),
+      w3_(tables.rows.size()),
+      w4_(tables.rows.size()),
+      sums_(tables.rows.size()),
+      undecided_(tables.rows.size()) {}
 
 void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
   column_ = &tables_.columns[static_cast<std::size_t>(x)];
@@ -59,35 +77,38 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
   int y = first_y;
   try {
     const long double t1_plus_t2 = Add(t1, t2);
-    const auto t1_plus_t2_estimate = static_cast<double>(t1_plus_t2);
-    for (; y <= last_y; ++y) {
-      const AxisTerms& row = tables_.rows[static_cast<std::size_t>(y)];
-      if (row.faulty) {
-        fault_row_ = y;
-        return;
-      }
-      BlendWeights& w = weights_[static_cast<std::size_t>(y)];
-      // Doubles first, in units of each estimate's last place. S: three terms
-      // rounded to doubles and two double additions, each at most half a unit
-      // of a positive value no larger than the estimate, 2.5 units; the two
-      // extended additions of the exact path at most 2^-12 units each: 2.51.
-      // A weight, divided by S as stored (which the estimate of S gave
-      // exactly): the term's rounding to a double is a relative 2^-53, at
-      // most 1 unit of the quotient, the division half a unit, the exact
-      // path's extended division 2^-12: 1.51.
-      static_assert(kEstimateUlps >= 3);
-      double s = 0.0;
-      if (DecideStore((t1_plus_t2_estimate + row.near_estimate) + row.far_estimate, s) &&
-          DecideStore(column_->near_estimate / s, w.w1) && DecideStore(column_->far_estimate / s, w.w2) &&
-          DecideStore(row.near_estimate / s, w.w3) && DecideStore(row.far_estimate / s, w.w4)) {
-        continue;
-      }
-      const long double exact_s = SumOfTerms(t1_plus_t2, row.near_term, row.far_term);
-      w.w1 = Weight(t1, exact_s);
-      w.w2 = Weight(t2, exact_s);
-      w.w3 = Weight(row.near_term, exact_s);
-      w.w4 = Weight(row.far_term, exact_s);
+    // A row without its terms ends the column's weights there.
+    const int end = first_y > last_y ? first_y : std::min(last_y + 1, tables_.next_faulty_row[static_cast<std::size_t>(first_y)]);
+    // Doubles first, in units of each estimate's last place. S: three terms
+    // rounded to doubles and two double additions, each at most half a unit
+    // of a positive value no larger than the estimate, 2.5 units; the two
+    // extended additions of the exact path at most 2^-12 units each: 2.51.
+    // A weight, the term times 1/S for S as stored (which the estimate of S
+    // gave exactly): the term's rounding to a double and the reciprocal's
+    // each a relative 2^-53, at most 1 unit of the product each, the
+    // multiplication half a unit, the exact path's extended division 2^-12
+    // units: 2.51.
+    static_assert(kEstimateUlps >= 3);
+    const ColumnEstimates estimates{static_cast<double>(t1_plus_t2), column_->near_estimate, column_->far_estimate};
+    const auto at = static_cast<std::size_t>(first_y);
+    const int left = end > first_y ? kernels_.decide_weights(estimates, tables_.row_near_estimates.data() + at,
+                                                             tables_.row_far_estimates.data() + at, end - first_y,
+                                                             WeightsFrom(first_y), sums_.data() + at,
+                                                             undecided_.data() + at)
+                                   : 0;
+    for (y = first_y; left > 0 && y < end; ++y) {
+      const auto r = static_cast<std::size_t>(y);
+      const std::uint8_t open = undecided_[r];
+      if (open == 0) continue;
+      const AxisTerms& row = tables_.rows[r];
+      const long double s =
+          open == kSumUndecided ? SumOfTerms(t1_plus_t2, row.near_term, row.far_term) : sums_[r];
+      if (open & (kSumUndecided | 1)) w1_[r] = Weight(t1, s);
+      if (open & (kSumUndecided | 2)) w2_[r] = Weight(t2, s);
+      if (open & (kSumUndecided | 4)) w3_[r] = Weight(row.near_term, s);
+      if (open & (kSumUndecided | 8)) w4_[r] = Weight(row.far_term, s);
     }
+    if (end <= last_y) fault_row_ = end;
   } catch (const EMathError&) {
     fault_row_ = y;
     sum_fault_ = std::current_exception();

@@ -8,7 +8,9 @@
 #include "tile/fast_channel_mix.h"
 #include "tile/pixel_surface.h"
 #include "tile/real6.h"
+#include "tile/sweep_kernels.h"
 #include "tile/sweep_pass.h"
+#include "tile/instruction_set.h"
 
 namespace tessmo {
 
@@ -32,6 +34,11 @@ struct SweepTables {
 
   std::vector<AxisTerms> columns;
   std::vector<AxisTerms> rows;
+  // The rows' estimates again, each in one run, for the vector loops.
+  std::vector<double> row_near_estimates;
+  std::vector<double> row_far_estimates;
+  // For each row, the first faulty row at or below it (rows.size() if none).
+  std::vector<int> next_faulty_row;
 };
 
 // A column's weights in one pass before its pixels are blended: that loop has
@@ -39,14 +46,24 @@ struct SweepTables {
 // gives, bit for bit, and raises its faults at the same pixels.
 class TableBlender {
  public:
-  explicit TableBlender(const SweepTables& tables);
+  TableBlender(const SweepTables& tables, InstructionSet instructions);
 
   void BeginColumn(int x, const Pass& pass, int first_y, int last_y);
 
   TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
     (void)x, (void)pass;
-    if (y == fault_row_) RaiseFault(tables_.rows[static_cast<std::size_t>(y)]);
-    return MixColors(weights_[static_cast<std::size_t>(y)], p0, px, py);
+    const auto at = static_cast<std::size_t>(y);
+    if (y == fault_row_) RaiseFault(tables_.rows[at]);
+    return MixColors({w1_[at], w2_[at], w3_[at], w4_[at]}, p0, px, py);
+  }
+
+  // Blend for rows first_y .. first_y + count - 1 of the column begun, out[i]
+  // for row first_y + i; false, with nothing blended, where a fault lies on
+  // the column (Blend then meets it).
+  bool BlendRun(int first_y, int count, const TColor* p0, const TColor* px, const TColor* py, TColor* out) {
+    if (fault_row_ != kNoFault) return false;
+    kernels_.mix_colors(WeightsFrom(first_y), count, p0, px, py, out);
+    return true;
   }
 
  private:
@@ -54,8 +71,16 @@ class TableBlender {
 
   [[noreturn]] void RaiseFault(const AxisTerms& row) const;
 
+  WeightRuns WeightsFrom(int y) {
+    const auto at = static_cast<std::size_t>(y);
+    return {w1_.data() + at, w2_.data() + at, w3_.data() + at, w4_.data() + at};
+  }
+
   const SweepTables& tables_;
-  std::vector<BlendWeights> weights_;
+  const SweepKernels& kernels_;
+  std::vector<double> w1_, w2_, w3_, w4_;  // row y's weights at index y
+  std::vector<double> sums_;  // S as stored, where decided
+  std::vector<std::uint8_t> undecided_;
   const AxisTerms* column_ = nullptr;
   int fault_row_ = kNoFault;
   std::exception_ptr sum_fault_;
