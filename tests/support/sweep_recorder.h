@@ -63,6 +63,7 @@ struct SweepRecording {
   // Writes are logged one SetPixel() each, bypassing the result's column writes.
   bool writes = false;
   int progress_fault_at = 0;  // the column (counted from 1) whose progress call throws
+  InstructionSet instructions = DefaultInstructionSet();
 };
 
 struct SweepRun {
@@ -137,7 +138,9 @@ inline SweepRun RecordSweep(const PixelSurface& source, std::int32_t coefficient
         QuadrantSweepLiteral(in, out, coefficient, hooks);
       } else {
         QuadrantSweep(in, out, coefficient, hooks,
-                      SweepOptions{.threads = how.threads, .reads_in_sweep_order = how.reads});
+                      SweepOptions{.threads = how.threads,
+                                   .reads_in_sweep_order = how.reads,
+                                   .instructions = how.instructions});
       }
     } catch (const Exception& e) {
       run.message = e.Message();
