@@ -1,7 +1,5 @@
 #include "platform/image_canvas.h"
 
-#include <utility>
-
 #include <QMetaObject>
 
 #include "platform/image_control.h"
@@ -34,29 +32,18 @@ void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const Pix
   // a copy from a picture that is not a bitmap still leaves a white target.
   Surface();
   const QImage& sourceImage = from.Image();
-  PixelRect cellTarget = target;
-  const QSize cell = control_.CellSize();
-  if (control_.repeat_columns_ > 1 && cell.width() > 0) {
-    const int shift = target.left / cell.width() * cell.width();
-    cellTarget.left -= shift;
-    cellTarget.right -= shift;
-  }
-  if (control_.repeat_rows_ > 1 && cell.height() > 0) {
-    const int shift = target.top / cell.height() * cell.height();
-    cellTarget.top -= shift;
-    cellTarget.bottom -= shift;
-  }
-  tessmo::CopyRect(control_.picture_.Bitmap(), cellTarget, sourceImage, source);
+  const PixelRect cellTarget = control_.IntoCell(target);
+  tessmo::CopyRect(control_.CellBitmap(), cellTarget, sourceImage, source);
   MarkChanged(QRect(QPoint(cellTarget.left, cellTarget.top), QPoint(cellTarget.right - 1, cellTarget.bottom - 1)));
 }
 
 const QImage& ImageCanvas::Image() {
   Surface();
-  return std::as_const(control_.picture_).Bitmap();
+  return control_.CurrentPicture().Bitmap();
 }
 
 BitmapSurface& ImageCanvas::Surface() const {
-  if (!surface_) surface_.emplace(control_.EnsureBitmap());
+  if (!surface_) surface_.emplace(control_.CellBitmap());
   return *surface_;
 }
 
@@ -78,7 +65,7 @@ void ImageCanvas::MarkChanged(const QRect& area) {
 
 void ImageCanvas::HandOverChanges() {
   if (changed_.isEmpty()) return;
-  control_.update(control_.ShownArea(changed_));
+  control_.RepaintCellArea(changed_);
   changed_ = QRect();
 }
 

@@ -35,16 +35,15 @@ class ImageCanvas final : public PixelSurface {
   // The bitmap itself, for copies into bitmaps that are no control's.
   const QImage& Image();
 
- private:
-  friend class ImageControl;
-
-  BitmapSurface& Surface() const;
-  // The picture changed: the next use looks at it again.
+  // For the control. Its picture changed: the next use looks at it again.
   void Forget();
-  void MarkChanged(const QRect& area);
-  // Hands what was written since the last call to the control as waiting to
-  // be repainted.
+  // For the control. Hands what was written since the last call to the control
+  // as waiting to be repainted.
   void HandOverChanges();
+
+ private:
+  BitmapSurface& Surface() const;
+  void MarkChanged(const QRect& area);
 
   ImageControl& control_;
   mutable std::optional<BitmapSurface> surface_;

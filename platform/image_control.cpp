@@ -84,7 +84,7 @@ void ImageControl::paintEvent(QPaintEvent* event) {
   }
 }
 
-QImage& ImageControl::EnsureBitmap() {
+QImage& ImageControl::CellBitmap() {
   if (picture_.Kind() == PictureKind::None) {
     QImage white(CellSize(), QImage::Format_RGB32);
     if (white.isNull() && !CellSize().isEmpty()) RaiseOutOfMemory();
@@ -95,6 +95,24 @@ QImage& ImageControl::EnsureBitmap() {
 }
 
 QSize ImageControl::CellSize() const { return QSize(width() / repeat_columns_, height() / repeat_rows_); }
+
+PixelRect ImageControl::IntoCell(const PixelRect& target) const {
+  PixelRect cell_target = target;
+  const QSize cell = CellSize();
+  if (repeat_columns_ > 1 && cell.width() > 0) {
+    const int shift = target.left / cell.width() * cell.width();
+    cell_target.left -= shift;
+    cell_target.right -= shift;
+  }
+  if (repeat_rows_ > 1 && cell.height() > 0) {
+    const int shift = target.top / cell.height() * cell.height();
+    cell_target.top -= shift;
+    cell_target.bottom -= shift;
+  }
+  return cell_target;
+}
+
+void ImageControl::RepaintCellArea(const QRect& area) { update(ShownArea(area)); }
 
 QPoint ImageControl::PictureOrigin() const {
   if (!center_) return QPoint(0, 0);

@@ -49,15 +49,20 @@ class ImageControl : public QWidget {
   // the window, including what was written on the canvas since the last Update.
   void Update();
 
+  // What the canvas works on. The bitmap of the canvas, made white of the
+  // cell size when there is no picture.
+  QImage& CellBitmap();
+  // The control's size divided by the repeat.
+  QSize CellSize() const;
+  // `target` in any cell of the repeat, moved into the one cell.
+  PixelRect IntoCell(const PixelRect& target) const;
+  // Marks `area` of the cell bitmap to be repainted wherever the control shows it.
+  void RepaintCellArea(const QRect& area);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  friend class ImageCanvas;
-
-  // The bitmap of the canvas, made white of the cell size when there is no picture.
-  QImage& EnsureBitmap();
-  QSize CellSize() const;
   QPoint PictureOrigin() const;
   // `area` of the cell bitmap as the control shows it, every repeat included.
   QRegion ShownArea(const QRect& area) const;

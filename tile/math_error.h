@@ -30,6 +30,8 @@ class EOverflow : public EMathError {
   EOverflow() : EMathError(kOverflowMessage) {}
 };
 
+// Never raised: a value too small to store becomes zero, and the sweep stays far
+// above the extended range's bottom; kept so the fault door covers every kind.
 class EUnderflow : public EMathError {
  public:
   EUnderflow() : EMathError(kUnderflowMessage) {}
