@@ -15,6 +15,7 @@
 #include "tests/formats/picture_files.h"
 #include "tile/exception.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(MadeByPil, ReadByContent, ::testing::Values(
     ReadCase{"Tga",           "tga",          "", "p.tga",  false},
     ReadCase{"Ppm",           "ppm",          "", "p.ppm",  false},
     ReadCase{"Pgm",           "pgm",          "", "p.pgm",  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(MadeByImageMagick, ReadByContent, ::testing::Values(
     ReadCase{"Png",           "png",          "png",  "m.png",  false},
@@ -79,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(MadeByImageMagick, ReadByContent, ::testing::Values(
     ReadCase{"Jpeg",          "png",          "jpeg", "m.jpeg", false},
     ReadCase{"Gif",           "png",          "gif",  "m.gif",  false},
     ReadCase{"Ppm",           "png",          "ppm",  "m.ppm",  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // The content decides, whatever the name says, once the name is not BMP, ICO or WMF.
 INSTANTIATE_TEST_SUITE_P(Names, ReadByContent, ::testing::Values(
     ReadCase{"NoExtension",      "png",      "", "picture",        false},
     ReadCase{"JpegNamedPng",     "jpeg",     "", "photo.png",      false},
     ReadCase{"LongExtension",    "png-rgba", "", "p.texture",      true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(ReadPicture, SixteenBitChannelsRoundToTheNearestEightBitValue) {
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(ByContent, ReadFailure, ::testing::Values(
     // Claims its size in the header and holds one row: refused before decoding.
     FailureCase{"TooManyPixels",   Made::Picture, "png-claims-16385x16384", "big.png",  "画像の大きさ 16385 x 16384 は処理できません (画素数は 268435456 まで)"},
     FailureCase{"TooWide",         Made::Picture, "png-claims-40000x2",     "wide.png", "画像の大きさ 40000 x 2 は処理できません (幅と高さは 32767 まで)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // These names go to the project's own loader, which knows nothing of content.
 INSTANTIATE_TEST_SUITE_P(ByOwnLoader, ReadFailure, ::testing::Values(
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(ByOwnLoader, ReadFailure, ::testing::Values(
     FailureCase{"PngNamedIco",      Made::Picture, "png", "p.ico",      "アイコンイメージが不正です"},
     FailureCase{"PngNamedWmf",      Made::Picture, "png", "p.wmf",      "メタファイルが不正です"},
     FailureCase{"MissingBmp",       Made::Nothing, "",    "absent.bmp", "ファイル NAME は開けません"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(ReadPicture, BmpFilesReadAsTheWindowOpensThem) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/format_error.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -49,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(Writable, OutputName, ::testing::Values(
     NameCase{"Tiff",             "t.tiff",         TileFormat::Tiff, ""},
     NameCase{"Webp",             "t.webp",         TileFormat::Webp, ""},
     NameCase{"LastDotCounts",    "t.png.bmp",      TileFormat::Bmp,  ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 INSTANTIATE_TEST_SUITE_P(Refused, OutputName, ::testing::Values(
     NameCase{"Gif",              "t.gif",          TileFormat::Bmp,  "'.gif'"},
     NameCase{"CaseKept",         "t.Gif",          TileFormat::Bmp,  "'.Gif'"},
     NameCase{"BmpInFolderOnly",  "a.png/t.xcf",    TileFormat::Bmp,  "'.xcf'"},
     NameCase{"Typo",             "t.pnk",          TileFormat::Bmp,  "'.pnk'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(FormatName, KnowsTheWordsOfTheExtensions) {

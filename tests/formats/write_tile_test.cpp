@@ -21,6 +21,7 @@
 #include "tests/bmpfile/temp_folder.h"
 #include "tests/formats/picture_files.h"
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Opaque, WriteTileFormat, ::testing::Values(
     WriteCase{"Jpeg",       "t.jpg",  false, "JPEG", "RGB", 16},
     WriteCase{"Bmp",        "t.bmp",  false, "BMP",  "RGB", 0},
     WriteCase{"NoExtension","t",      false, "BMP",  "RGB", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 
 // Straight alpha where the format has it; JPEG and BMP drop it.
 INSTANTIATE_TEST_SUITE_P(WithAlpha, WriteTileFormat, ::testing::Values(
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(WithAlpha, WriteTileFormat, ::testing::Values(
     WriteCase{"Tiff",       "t.tiff", true,  "TIFF", "RGBA", 0},
     WriteCase{"Jpeg",       "t.jpeg", true,  "JPEG", "RGB",  16},
     WriteCase{"Bmp",        "t.bmp",  true,  "BMP",  "RGB",  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 std::string ReadAll(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tile/memory_surface.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(HandWorked, Seams, ::testing::Values(
                                {Grey(7), Grey(7), Grey(8), Grey(7), Grey(7)}},         6, 18, 96, 96, "1.33", "1.00"},
     // One pixel wide or high: nothing to compare.
     SeamCase{"OnePixel",      {{Grey(200)}},                                            0, 0, 0, 0, "0.00", "0.00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::CaseName());
 // clang-format on
 
 TEST(SeamRatio, InfiniteWhenOnlyTheWrapSteps) {
