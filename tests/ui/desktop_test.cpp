@@ -8,14 +8,22 @@
 #include <QImage>
 #include <QMargins>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRect>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -87,6 +95,60 @@ QImage Screen() {
   return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The first row at or below `from`, within 200 rows, where the picture shows.
+int SourceTop(const QImage& screen, QPoint from) {
+  for (int y = from.y(); y < from.y() + 200; ++y) {
+    if (screen.pixel(from.x(), y) == kPictureColor) return y;
+  }
+  return -1;
+}
+
+// Whether the program's event loop answers a _NET_WM_PING sent to `window`
+// within kPatience; a running handler keeps it from answering.
+bool AnswersPing(const QString& window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const auto closeLater = qScopeGuard([connection] { xcb_disconnect(connection); });
+  if (xcb_connection_has_error(connection)) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  // The answer goes to the root, to whoever listens for its changes.
+  const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+  auto atom = [connection](const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+  };
+  const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+  const xcb_atom_t ping = atom("_NET_WM_PING");
+  const auto target = static_cast<xcb_window_t>(window.toULong());
+  const std::uint32_t stamp = 0x7E550000u + static_cast<std::uint32_t>(QRandomGenerator::global()->bounded(0xFFFF));
+
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = target;
+  message.type = protocols;
+  message.data.data32[0] = ping;
+  message.data.data32[1] = stamp;
+  message.data.data32[2] = target;
+  xcb_send_event(connection, 0, target, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+
+  return QTest::qWaitFor(
+      [&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+          const auto* answer = reinterpret_cast<const xcb_client_message_event_t*>(event);
+          const bool answered = (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && answer->type == protocols &&
+                                answer->data.data32[0] == ping && answer->data.data32[1] == stamp;
+          std::free(event);
+          if (answered) return true;
+        }
+        return false;
+      },
+      kPatience);
+}
+
 int DarkPixels(const QImage& image) {
   int dark = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -94,6 +156,9 @@ int DarkPixels(const QImage& image) {
   }
   return dark;
 }
+
+// Whether `condition` comes true within kPatience, tried every 50 ms.
+bool Await(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kPatience); }
 
 // True when `holds` stays true for the whole of `milliseconds`.
 bool Stays(const std::function<bool()>& holds, int milliseconds) {
@@ -151,7 +216,7 @@ void DesktopTest::cleanup() {
 }
 
 void DesktopTest::AwaitFitted() {
-  QTRY_VERIFY_WITH_TIMEOUT(!(window_ = MainWindow()).isEmpty(), kPatience);
+  QVERIFY2(Await([&] { return !(window_ = MainWindow()).isEmpty(); }), "no window shown");
   QTRY_COMPARE_WITH_TIMEOUT(Describe(OuterRect(window_)), Describe(kOuter), kPatience);
   QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
 }
@@ -195,7 +260,11 @@ void DesktopTest::userChangeStays() {
 void DesktopTest::OpenByKeyboard(const QString& fileName) {
   Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("alt+f"),
            QStringLiteral("o")});
-  QTRY_VERIFY_WITH_TIMEOUT(!ActiveWindow().isEmpty() && ActiveWindow() != window_, kPatience);
+  QVERIFY2(Await([&] {
+             const QString active = ActiveWindow();
+             return !active.isEmpty() && active != window_;
+           }),
+           "no dialog came up");
   Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), fileName});
   Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
@@ -215,37 +284,34 @@ void DesktopTest::menuGoneDuringExecute() {
   OpenByKeyboard(picture);
   if (QTest::currentTestFailed()) return;
 
-  // The source's top edge, 72 pixels below the client area's, tells where the menu bar ends.
+  // Open has returned once the loop answers; the loop then repaints what the dialog covered.
+  QVERIFY2(AnswersPing(window_), "Open did not return");
   const QRect client = *ClientRect(window_);
-  auto sourceTop = [&client] {
-    const QImage screen = Screen();
-    for (int y = client.top(); y < client.top() + 200; ++y) {
-      if (screen.pixel(client.left() + 40, y) == kPictureColor) return y;
-    }
-    return -1;
-  };
-  QTRY_VERIFY_WITH_TIMEOUT(sourceTop() >= 0, kPatience);
-  const QPoint origin(client.left(), sourceTop() - 72);
-  const QRect label = QRect(16, 0, 98, 13).translated(origin);
-  const QPoint gauge = QPoint(8 + 36, 208 + 12) + origin;
-
-  const QPoint preview = QPoint(184 + 10, 72 + 10) + origin;
-  // Open has returned once the preview shows; then the loop repaints what its dialog covered.
   QImage idle;
-  QTRY_VERIFY_WITH_TIMEOUT((idle = Screen()).pixel(preview) == kPictureColor &&
-                               Stays([&] { return Screen().copy(label) == idle.copy(label); }, 500),
-                           kPatience);
+  QPoint origin;
+  QRect label;
+  QVERIFY2(Await([&] {
+             idle = Screen();
+             // The source's top edge, 72 pixels below the client area's, tells where the menu bar ends.
+             const int sourceTop = SourceTop(idle, client.topLeft() + QPoint(40, 0));
+             if (sourceTop < 0) return false;
+             origin = QPoint(client.left(), sourceTop - 72);
+             label = QRect(16, 0, 98, 13).translated(origin);
+             return Stays([&] { return Screen().copy(label) == idle.copy(label); }, 500);
+           }),
+           "the window did not settle after Open");
+  const QPoint gauge = QPoint(8 + 36, 208 + 12) + origin;
   const QImage idleLabel = idle.copy(label);
   QCOMPARE(idle.pixel(gauge), kPictureColor);
   QVERIFY2(DarkPixels(idleLabel) > 20, "no label text where the label should be");
 
   Xdotool({QStringLiteral("key"), QStringLiteral("alt+e")});
   // The open menu lies over the label: else the test shows nothing.
-  QTRY_VERIFY_WITH_TIMEOUT(Screen().copy(label) != idleLabel, kPatience);
+  QVERIFY2(Await([&] { return Screen().copy(label) != idleLabel; }), "the menu did not open over the label");
   Xdotool({QStringLiteral("key"), QStringLiteral("e")});
 
   // Busy while the gauge shows over the source; the handler hides it only when it ends.
-  QTRY_VERIFY_WITH_TIMEOUT(Screen().pixel(gauge) != kPictureColor, kPatience);
+  QVERIFY2(Await([&] { return Screen().pixel(gauge) != kPictureColor; }), "Execute did not start");
   // Read again, apart from the paint that showed the gauge.
   const QImage during = Screen();
   QVERIFY2(during.pixel(gauge) != kPictureColor, "Execute ended before the screen was read");
