@@ -1,0 +1,578 @@
+// Drives the viewer's real window on files in a scratch folder: the view's
+// zoom, pan and half offset as painted, the tile against tessmo-tile's, the
+// worker's progress, Cancel and live remake, drag and drop, a file changed on
+// disk, and the settings in a file the test owns.
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "../ui/fixtures.h"
+#include "../ui/modal_answerer.h"
+#include "controls/spin_edit.h"
+#include "picture/picture_loader.h"
+#include "view/tile_maker.h"
+#include "view/tiled_view.h"
+#include "view/view_window.h"
+
+using tessmo::MemorySurface;
+using tessmo::TiledView;
+using tessmo::ViewWindow;
+
+namespace {
+
+constexpr int kWaitMs = 30000;
+
+// The picture pixel (x, y) of a pattern, as the view should paint it.
+QRgb PatternRgb(const MemorySurface& picture, int x, int y) {
+  const tessmo::TColor c = picture.Pixel(x, y);
+  return qRgb(tessmo::RedOf(c), tessmo::GreenOf(c), tessmo::BlueOf(c));
+}
+
+void Wheel(QWidget* target, QPointF at, int angle) {
+  QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(target, &event);
+}
+
+}  // namespace
+
+class ViewWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void zoomKeepsPixelUnderPointer_data();
+  void zoomKeepsPixelUnderPointer();
+  void zoomLimitsAndKeys();
+  void dragAndScrollBarsPan();
+  void halfOffsetPixels_data();
+  void halfOffsetPixels();
+  void reducedViewIsSmoothMagnifiedIsSquare();
+
+  void tileEqualsTessmoTile_data();
+  void tileEqualsTessmoTile();
+  void showTileKeepsZoomAndPosition();
+  void cancelKeepsPreviousTile();
+  void liveRemakeWaitsForTypingToStop();
+  void liveRemakeNotForLargePictures();
+  void tileFaultShownAndWindowGoesOn();
+
+  void openFailureKeepsPicture();
+  void dropOpensFile();
+  void changedFileReloaded();
+  void saveAndCopyTile();
+  void settingsKeptInTheirFile();
+
+ private:
+  QString PathOf(const QString& name) const { return dir_->filePath(name); }
+  MemorySurface WritePattern(const QString& name, int width, int height);
+  void Open(const QString& path);
+  void MakeTileAndWait();
+  QString SettingsFile() const { return settings_dir_->filePath(QStringLiteral("Tessmo/tessmo-view.ini")); }
+  QAction* Action(const char* name) const { return window_->findChild<QAction*>(QLatin1String(name)); }
+  QImage Grab() const { return window_->View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  void NewWindow();
+  void Activate();
+
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<QTemporaryDir> settings_dir_;
+  std::unique_ptr<ModalAnswerer> answerer_;
+  std::unique_ptr<ViewWindow> window_;
+};
+
+void ViewWindowTest::initTestCase() {
+  QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
+  QCoreApplication::setApplicationName(QStringLiteral("tessmo-view"));
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+}
+
+void ViewWindowTest::init() {
+  dir_ = std::make_unique<QTemporaryDir>();
+  settings_dir_ = std::make_unique<QTemporaryDir>();
+  // No test reads or writes the settings of the user who runs it.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir_->path());
+  answerer_ = std::make_unique<ModalAnswerer>();
+  NewWindow();
+}
+
+void ViewWindowTest::NewWindow() {
+  window_ = std::make_unique<ViewWindow>();
+  window_->show();
+  // Active, so that its shortcuts take the keys the tests press.
+  Activate();
+}
+
+void ViewWindowTest::cleanup() {
+  if (window_) window_->close();
+  window_.reset();
+  QVERIFY2(answerer_->AllAnswered(), "a dialog or box the test expected never came");
+  QCOMPARE(answerer_->unexpected, 0);
+  answerer_.reset();
+}
+
+MemorySurface ViewWindowTest::WritePattern(const QString& name, int width, int height) {
+  MemorySurface picture = PatternSurface(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+  WriteBmpFixture(PathOf(name), picture);
+  return picture;
+}
+
+void ViewWindowTest::Open(const QString& path) {
+  answerer_->Expect(ModalAnswerer::TypeName(path));
+  Action("open")->trigger();
+  QCOMPARE(window_->FileName(), QFileInfo(path).absoluteFilePath());
+  Activate();
+}
+
+void ViewWindowTest::Activate() {
+  // A closed dialog leaves no window active on the offscreen platform.
+  window_->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+void ViewWindowTest::MakeTileAndWait() {
+  QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(ready.wait(kWaitMs));
+  QVERIFY(!window_->Busy());
+}
+
+// ---------------------------------------------------------------- zoom and pan
+
+void ViewWindowTest::zoomKeepsPixelUnderPointer_data() {
+  QTest::addColumn<double>("zoom");
+  QTest::addColumn<QPointF>("pointer");
+  QTest::addColumn<int>("angle");
+  QTest::newRow("in from 1.5x near the top left") << 1.5 << QPointF(40.5, 30.5) << 120;
+  QTest::newRow("in three notches at the centre") << 2.0 << QPointF(300.5, 250.5) << 360;
+  QTest::newRow("out from 8x off centre") << 8.0 << QPointF(123.25, 401.75) << -240;
+  QTest::newRow("half a notch, a fractional step") << 3.0 << QPointF(511.5, 77.5) << 60;
+}
+
+void ViewWindowTest::zoomKeepsPixelUnderPointer() {
+  QFETCH(double, zoom);
+  QFETCH(QPointF, pointer);
+  QFETCH(int, angle);
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 301, 233);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  TiledView* view = window_->View();
+  view->ZoomAbout(zoom, QPointF(view->viewport()->width() / 2.0, view->viewport()->height() / 2.0));
+  const QPointF before = view->Geometry().ToContent(pointer);
+  const QImage grabbedBefore = Grab();
+
+  Wheel(view->viewport(), pointer, angle);
+  QVERIFY(qAbs(view->Zoom() - zoom * std::exp2(angle / 480.0)) < 1e-12);
+  const QPointF after = view->Geometry().ToContent(pointer);
+  QVERIFY2(qAbs(after.x() - before.x()) < 1e-9 && qAbs(after.y() - before.y()) < 1e-9,
+           qPrintable(QStringLiteral("(%1, %2) moved to (%3, %4)").arg(before.x()).arg(before.y()).arg(after.x()).arg(after.y())));
+  // And as painted: the picture pixel there, before and after.
+  const int x = static_cast<int>(before.x()) % picture.Width();
+  const int y = static_cast<int>(before.y()) % picture.Height();
+  const QPoint at(static_cast<int>(pointer.x()), static_cast<int>(pointer.y()));
+  if (zoom >= 1 && view->Zoom() >= 1) QCOMPARE(grabbedBefore.pixel(at), PatternRgb(picture, x, y));
+  if (view->Zoom() >= 1) QCOMPARE(Grab().pixel(at), PatternRgb(picture, x, y));
+}
+
+void ViewWindowTest::zoomLimitsAndKeys() {
+  WritePattern(QStringLiteral("p.bmp"), 64, 48);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  TiledView* view = window_->View();
+  // Fitted at first: 3 x 3 copies fill the viewport's smaller side.
+  const QSize shown = view->viewport()->size();
+  QCOMPARE(view->Zoom(), std::min(shown.width() / 192.0, shown.height() / 144.0));
+
+  QTest::keyClick(window_.get(), Qt::Key_1);
+  QCOMPARE(view->Zoom(), 1.0);
+  QTest::keyClick(window_.get(), Qt::Key_Plus);
+  QTest::keyClick(window_.get(), Qt::Key_Plus);
+  QVERIFY(qAbs(view->Zoom() - 2.0) < 1e-12);
+  QTest::keyClick(window_.get(), Qt::Key_Minus);
+  QVERIFY(qAbs(view->Zoom() - std::sqrt(2.0)) < 1e-12);
+  for (int i = 0; i < 40; ++i) Wheel(view->viewport(), QPointF(10, 10), 120);
+  QCOMPARE(view->Zoom(), 32.0);
+  for (int i = 0; i < 80; ++i) Wheel(view->viewport(), QPointF(10, 10), -120);
+  QCOMPARE(view->Zoom(), 1.0 / 16);
+  QTest::keyClick(window_.get(), Qt::Key_0);
+  QCOMPARE(view->Zoom(), std::min(shown.width() / 192.0, shown.height() / 144.0));
+}
+
+void ViewWindowTest::dragAndScrollBarsPan() {
+  WritePattern(QStringLiteral("p.bmp"), 400, 300);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  TiledView* view = window_->View();
+  QTest::keyClick(window_.get(), Qt::Key_1);
+  QTest::keyClick(window_.get(), Qt::Key_Plus);
+  QTest::keyClick(window_.get(), Qt::Key_Plus);  // 2x: 2400 x 1800 on screen
+  const QPointF origin = view->Geometry().Origin();
+
+  QWidget* port = view->viewport();
+  QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+  QTest::mouseMove(port, QPoint(250, 280));
+  QTest::mouseMove(port, QPoint(200, 260));
+  QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(200, 260));
+  // Dragged 100 left and 40 up at 2x: the content moved with the pointer.
+  QCOMPARE(view->Geometry().Origin(), origin + QPointF(50, 20));
+  QCOMPARE(view->horizontalScrollBar()->value(), qRound((origin.x() + 50) * 2));
+  QCOMPARE(view->verticalScrollBar()->value(), qRound((origin.y() + 20) * 2));
+
+  view->horizontalScrollBar()->setValue(0);
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  QCOMPARE(view->Geometry().Origin().x(), 0.0);
+  QCOMPARE(view->Geometry().Origin().y(), 900.0 - port->height() / 2.0);
+}
+
+void ViewWindowTest::halfOffsetPixels_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("repeat");
+  QTest::addColumn<int>("zoomKeys");  // presses of "+" after 1:1
+  QTest::newRow("even sides, one copy, 1:1") << QSize(6, 4) << 1 << 0;
+  QTest::newRow("odd sides, 3 x 3, 1:1") << QSize(7, 5) << 3 << 0;
+  QTest::newRow("odd sides, 5 x 5, 4x squares") << QSize(9, 7) << 5 << 4;
+  QTest::newRow("one pixel high, 2 x 2, 2x") << QSize(10, 1) << 2 << 2;
+}
+
+void ViewWindowTest::halfOffsetPixels() {
+  QFETCH(QSize, size);
+  QFETCH(int, repeat);
+  QFETCH(int, zoomKeys);
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), size.width(), size.height());
+  Open(PathOf(QStringLiteral("p.bmp")));
+  window_->findChild<QAction*>(QStringLiteral("repeat%1").arg(repeat))->trigger();
+  QTest::keyClick(window_.get(), Qt::Key_1);
+  for (int i = 0; i < zoomKeys; ++i) QTest::keyClick(window_.get(), Qt::Key_Plus);
+  QTest::keyClick(window_.get(), Qt::Key_H);
+  QVERIFY(Action("halfOffset")->isChecked());
+
+  const QImage shot = Grab();
+  const tessmo::ViewGeometry& geometry = window_->View()->Geometry();
+  const int zoom = 1 << (zoomKeys / 2);
+  QCOMPARE(geometry.Zoom(), double(zoom));
+  const QPoint corner = geometry.ToView(QPointF(0, 0)).toPoint();
+  const int w = size.width();
+  const int h = size.height();
+  // Rolled by half: view pixel x shows picture column (x + w / 2) mod w, so
+  // the picture's own left and right edges meet in the middle of each copy.
+  for (int y = 0; y < repeat * h * zoom; ++y) {
+    for (int x = 0; x < repeat * w * zoom; ++x) {
+      const int px = (x / zoom + w / 2) % w;
+      const int py = (y / zoom + h / 2) % h;
+      if (shot.pixel(corner + QPoint(x, y)) != PatternRgb(picture, px, py))
+        QFAIL(qPrintable(QStringLiteral("view (%1, %2) is not picture (%3, %4)").arg(x).arg(y).arg(px).arg(py)));
+    }
+  }
+  // Off again: the plain repeat.
+  QTest::keyClick(window_.get(), Qt::Key_H);
+  QCOMPARE(Grab().pixel(corner), PatternRgb(picture, 0, 0));
+}
+
+void ViewWindowTest::reducedViewIsSmoothMagnifiedIsSquare() {
+  // A checkerboard of black and white pixels: at 1/2 it must come out grey
+  // (averaged), at 8x each pixel an 8 x 8 square of one colour.
+  MemorySurface checker(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) checker.SetPixel(x, y, (x + y) % 2 ? 0xFFFFFF : 0);
+  WriteBmpFixture(PathOf(QStringLiteral("c.bmp")), checker);
+  Open(PathOf(QStringLiteral("c.bmp")));
+  TiledView* view = window_->View();
+  view->ZoomAbout(0.5, QPointF(0, 0));
+  const QPoint middle = view->Geometry().ToView(QPointF(96, 96)).toPoint();
+  const int grey = qGray(Grab().pixel(middle));
+  QVERIFY2(grey > 60 && grey < 195, qPrintable(QString::number(grey)));
+
+  view->ZoomAbout(8, QPointF(0, 0));
+  const QImage shot = Grab();
+  const QPoint cell = view->Geometry().ToView(QPointF(70, 70)).toPoint();
+  for (int dy = 0; dy < 8; ++dy)
+    for (int dx = 0; dx < 8; ++dx) QCOMPARE(shot.pixel(cell + QPoint(dx, dy)), qRgb(0, 0, 0));
+  QCOMPARE(shot.pixel(cell + QPoint(8, 0)), qRgb(255, 255, 255));
+}
+
+// ---------------------------------------------------------------- the tile
+
+void ViewWindowTest::tileEqualsTessmoTile_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("coefficient");
+  QTest::newRow("odd sides, coefficient 20") << QSize(37, 29) << 20;
+  QTest::newRow("even sides, coefficient 1") << QSize(64, 48) << 1;
+  QTest::newRow("mixed sides, coefficient 99") << QSize(130, 71) << 99;
+  QTest::newRow("2 x 2, coefficient 10") << QSize(2, 2) << 10;
+}
+
+void ViewWindowTest::tileEqualsTessmoTile() {
+  QFETCH(QSize, size);
+  QFETCH(int, coefficient);
+  WritePattern(QStringLiteral("in.bmp"), size.width(), size.height());
+  Open(PathOf(QStringLiteral("in.bmp")));
+  window_->Coefficient()->SetValue(coefficient);
+  MakeTileAndWait();
+
+  QProcess tool;
+  tool.start(QStringLiteral(TESSMO_TILE_EXE),
+             {QStringLiteral("-k"), QString::number(coefficient), PathOf(QStringLiteral("in.bmp")), PathOf(QStringLiteral("out.bmp"))});
+  QVERIFY(tool.waitForFinished(kWaitMs));
+  QCOMPARE(tool.exitCode(), 0);
+  const tessmo::Picture expected = tessmo::LoadPicture(PathOf(QStringLiteral("out.bmp")).toStdString());
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Tile()), SurfaceOf(expected.Bitmap())), QString());
+  // What is shown now is the tile.
+  QVERIFY(Action("showTile")->isChecked());
+  QCOMPARE(window_->View()->Image(), window_->Tile());
+}
+
+void ViewWindowTest::showTileKeepsZoomAndPosition() {
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 120, 90);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  MakeTileAndWait();
+  TiledView* view = window_->View();
+  view->ZoomAbout(5, QPointF(100, 100));
+  view->horizontalScrollBar()->setValue(333);
+  const QPointF origin = view->Geometry().Origin();
+  const MemorySurface tile = ReferenceTile(picture, 20);
+  const QPoint at(50, 60);
+  const QPointF content = view->Geometry().ToContent(at);
+  const int px = int(content.x()) % 120, py = int(content.y()) % 90;
+
+  QCOMPARE(Grab().pixel(at), PatternRgb(tile, px, py));
+  QTest::keyClick(window_.get(), Qt::Key_T);
+  QCOMPARE(view->Image(), window_->Source());
+  QCOMPARE(view->Zoom(), 5.0);
+  QCOMPARE(view->Geometry().Origin(), origin);
+  QCOMPARE(Grab().pixel(at), PatternRgb(picture, px, py));
+  QTest::keyClick(window_.get(), Qt::Key_T);
+  QCOMPARE(view->Image(), window_->Tile());
+}
+
+void ViewWindowTest::cancelKeepsPreviousTile() {
+  // Large enough that a run lasts well beyond the first progress report, and
+  // above the live-remake limit, so only the commands start runs.
+  WritePattern(QStringLiteral("big.bmp"), 4096, 2048);
+  Open(PathOf(QStringLiteral("big.bmp")));
+  MakeTileAndWait();
+  const QImage first = window_->Tile();
+
+  window_->Coefficient()->SetValue(40);
+  QProgressBar* progress = window_->findChild<QProgressBar*>();
+  bool cancelled = false;
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  QSignalSpy ended(maker, &tessmo::TileMaker::Cancelled);
+  QSignalSpy finished(maker, &tessmo::TileMaker::Finished);
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int) {
+    if (cancelled) return;
+    cancelled = true;
+    QVERIFY(progress->isVisible());
+    QVERIFY(Action("cancel")->isEnabled());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(window_->Busy());
+  QVERIFY(ended.wait(kWaitMs));
+  QCOMPARE(finished.count(), 0);
+  QVERIFY(!window_->Busy());
+  QVERIFY(!progress->isVisible());
+  QVERIFY(!Action("cancel")->isEnabled());
+  QCOMPARE(window_->Tile(), first);
+  QCOMPARE(window_->View()->Image(), first);
+}
+
+void ViewWindowTest::liveRemakeWaitsForTypingToStop() {
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 96, 80);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  // Before a tile exists, typing makes none.
+  QLineEdit* editor = window_->Coefficient()->Editor();
+  editor->selectAll();
+  QTest::keyClicks(editor, QStringLiteral("30"));
+  QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
+  QVERIFY(window_->Tile().isNull());
+  MakeTileAndWait();
+
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  QSignalSpy finished(maker, &tessmo::TileMaker::Finished);
+  editor->selectAll();
+  // Typed key by key, each within the wait of the one before: one run, for 57.
+  QTest::keyClick(editor, Qt::Key_5);
+  QTest::qWait(ViewWindow::kRemakeDelayMs / 4);
+  QVERIFY(!window_->Busy());
+  QTest::keyClick(editor, Qt::Key_7);
+  QTest::qWait(ViewWindow::kRemakeDelayMs / 4);
+  QVERIFY(!window_->Busy());
+  QVERIFY(finished.wait(kWaitMs));
+  QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.first().at(1).toInt(), 57);
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Tile()), ReferenceTile(picture, 57)), QString());
+}
+
+void ViewWindowTest::liveRemakeNotForLargePictures() {
+  // One pixel more than the limit.
+  WritePattern(QStringLiteral("p.bmp"), 4097, 1024);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  MakeTileAndWait();
+  const QImage tile = window_->Tile();
+  window_->Coefficient()->Editor()->selectAll();
+  QTest::keyClicks(window_->Coefficient()->Editor(), QStringLiteral("33"));
+  QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
+  QVERIFY(!window_->Busy());
+  QCOMPARE(window_->Tile(), tile);
+}
+
+void ViewWindowTest::tileFaultShownAndWindowGoesOn() {
+  WritePattern(QStringLiteral("thin.bmp"), 1, 9);
+  Open(PathOf(QStringLiteral("thin.bmp")));
+  answerer_->Expect(ModalAnswerer::PressOk());
+  const std::size_t seen = answerer_->seen.size();
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(answerer_->seen.size() > seen, kWaitMs);
+  Activate();
+  QCOMPARE(answerer_->seen.back().text, QString::fromUtf8("0 による浮動小数点数除算。"));
+  QTRY_VERIFY(!window_->Busy());
+  QVERIFY(window_->Tile().isNull());
+  // The window still works.
+  WritePattern(QStringLiteral("ok.bmp"), 8, 8);
+  Open(PathOf(QStringLiteral("ok.bmp")));
+  MakeTileAndWait();
+}
+
+// ---------------------------------------------------------------- files
+
+void ViewWindowTest::openFailureKeepsPicture() {
+  WritePattern(QStringLiteral("p.bmp"), 20, 10);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  const QImage before = window_->Source();
+  QFile broken(PathOf(QStringLiteral("broken.bmp")));
+  QVERIFY(broken.open(QIODevice::WriteOnly));
+  broken.write("BM not a bitmap at all");
+  broken.close();
+  answerer_->Expect(ModalAnswerer::TypeName(broken.fileName()));
+  answerer_->Expect(ModalAnswerer::PressOk());
+  Action("open")->trigger();
+  Activate();
+  QCOMPARE(answerer_->seen.back().text, QString::fromUtf8("ビットマップイメージが不正です。"));
+  QCOMPARE(answerer_->seen.back().icon, QMessageBox::Critical);
+  QCOMPARE(window_->Source(), before);
+  QCOMPARE(window_->FileName(), PathOf(QStringLiteral("p.bmp")));
+}
+
+void ViewWindowTest::dropOpensFile() {
+  const MemorySurface picture = WritePattern(QStringLiteral("dropped.bmp"), 33, 17);
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(PathOf(QStringLiteral("dropped.bmp")))});
+  const QPoint at = window_->View()->geometry().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window_.get(), &drop);
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Source()), picture), QString());
+
+  // Something that is not a file is refused at the door.
+  QMimeData text;
+  text.setText(QStringLiteral("hello"));
+  QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  refused.setAccepted(false);
+  QCoreApplication::sendEvent(window_.get(), &refused);
+  QVERIFY(!refused.isAccepted());
+}
+
+void ViewWindowTest::changedFileReloaded() {
+  const QString path = PathOf(QStringLiteral("p.bmp"));
+  WritePattern(QStringLiteral("p.bmp"), 50, 40);
+  Open(path);
+  window_->View()->ZoomAbout(4, QPointF(10, 10));
+  const QPointF origin = window_->View()->Geometry().Origin();
+
+  // Written in place.
+  MemorySurface second(50, 40, 0x00336699);
+  WriteBmpFixture(path, second);
+  QTRY_COMPARE_WITH_TIMEOUT(FirstDifference(SurfaceOf(window_->Source()), second), QString(), kWaitMs);
+  QCOMPARE(window_->View()->Geometry().Origin(), origin);
+
+  // Replaced by a rename, as many editors save.
+  MemorySurface third(50, 40, 0x00AA1100);
+  WriteBmpFixture(PathOf(QStringLiteral("new.bmp")), third);
+  QVERIFY(QFile::remove(path));
+  QVERIFY(QFile::rename(PathOf(QStringLiteral("new.bmp")), path));
+  QTRY_COMPARE_WITH_TIMEOUT(FirstDifference(SurfaceOf(window_->Source()), third), QString(), kWaitMs);
+
+  // With a tile made, a change remakes it from the new pixels.
+  MakeTileAndWait();
+  MemorySurface fourth = PatternSurface(50, 40);
+  WriteBmpFixture(path, fourth);
+  QTRY_COMPARE_WITH_TIMEOUT(FirstDifference(SurfaceOf(window_->Tile()), ReferenceTile(fourth, 20)), QString(), kWaitMs);
+}
+
+void ViewWindowTest::saveAndCopyTile() {
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 40, 30);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  QVERIFY(!Action("save")->isEnabled());
+  // Without a tile, Copy takes the source.
+  QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(FirstDifference(SurfaceOf(QGuiApplication::clipboard()->image()), picture), QString());
+
+  MakeTileAndWait();
+  const MemorySurface tile = ReferenceTile(picture, 20);
+  QTest::keyClick(window_.get(), Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(FirstDifference(SurfaceOf(QGuiApplication::clipboard()->image()), tile), QString());
+
+  // A name without extension gets the chosen filter's.
+  answerer_->Expect(ModalAnswerer::TypeName(PathOf(QStringLiteral("saved"))));
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  const tessmo::Picture saved = tessmo::LoadPicture(PathOf(QStringLiteral("saved.bmp")).toStdString());
+  QCOMPARE(FirstDifference(SurfaceOf(saved.Bitmap()), tile), QString());
+}
+
+void ViewWindowTest::settingsKeptInTheirFile() {
+  WritePattern(QStringLiteral("a.bmp"), 8, 8);
+  WritePattern(QStringLiteral("b.bmp"), 9, 9);
+  Open(PathOf(QStringLiteral("a.bmp")));
+  Open(PathOf(QStringLiteral("b.bmp")));
+  window_->findChild<QComboBox*>(QStringLiteral("repeatBox"))->activated(3);  // 4 x 4
+  window_->Coefficient()->SetValue(61);
+  window_->setGeometry(QRect(70, 90, 900, 650));
+  window_->close();
+  window_.reset();
+
+  QVERIFY(QFile::exists(SettingsFile()));
+  QSettings file(SettingsFile(), QSettings::IniFormat);
+  QCOMPARE(file.value(QStringLiteral("files/recent")).toStringList(),
+           QStringList({PathOf(QStringLiteral("b.bmp")), PathOf(QStringLiteral("a.bmp"))}));
+  QCOMPARE(file.value(QStringLiteral("files/lastFolder")).toString(), dir_->path());
+  QCOMPARE(file.value(QStringLiteral("view/repeat")).toInt(), 4);
+  QCOMPARE(file.value(QStringLiteral("tile/coefficient")).toInt(), 61);
+
+  NewWindow();
+  QCOMPARE(window_->View()->Repeat(), 4);
+  QVERIFY(Action("repeat4")->isChecked());
+  QCOMPARE(window_->Coefficient()->Value(), 61);
+  QCOMPARE(window_->size(), QSize(900, 650));
+  auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+  QCOMPARE(recent->actions().size(), 2);
+  recent->actions().at(1)->trigger();
+  QCOMPARE(window_->FileName(), PathOf(QStringLiteral("a.bmp")));
+  // The open dialog starts in the last folder.
+  answerer_->Expect(ModalAnswerer::Cancel());
+  Action("open")->trigger();
+  QCOMPARE(answerer_->seen.back().className, QStringLiteral("QFileDialog"));
+  QCOMPARE(QFileInfo(answerer_->seen.back().title).fileName(), QStringLiteral("Open Picture"));
+}
+
+QTEST_MAIN(ViewWindowTest)
+#include "view_window_test.moc"

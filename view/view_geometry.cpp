@@ -1,0 +1,61 @@
+#include "view/view_geometry.h"
+
+#include <algorithm>
+
+namespace tessmo {
+
+namespace {
+
+// One axis: centred when the content fits, else kept from showing past an edge.
+double ClampAxis(double origin, double content, double viewport, double zoom) {
+  const double shown = viewport / zoom;
+  if (shown >= content) return (content - shown) / 2;
+  return std::clamp(origin, 0.0, content - shown);
+}
+
+}  // namespace
+
+void ViewGeometry::SetContentSize(QSizeF size) {
+  content_ = size;
+  Clamp();
+}
+
+void ViewGeometry::SetViewportSize(QSizeF size) {
+  viewport_ = size;
+  Clamp();
+}
+
+void ViewGeometry::ZoomAbout(double zoom, QPointF viewPoint) {
+  const QPointF anchor = ToContent(viewPoint);
+  zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  origin_ = anchor - viewPoint / zoom_;
+  Clamp();
+}
+
+void ViewGeometry::ZoomAboutCentre(double zoom) {
+  ZoomAbout(zoom, QPointF(viewport_.width() / 2, viewport_.height() / 2));
+}
+
+void ViewGeometry::Fit() {
+  const double fit = std::min(viewport_.width() / content_.width(), viewport_.height() / content_.height());
+  zoom_ = std::clamp(fit, kMinZoom, kMaxZoom);
+  Clamp();
+}
+
+void ViewGeometry::PanBy(QPointF viewDelta) { SetOrigin(origin_ - viewDelta / zoom_); }
+
+void ViewGeometry::SetOrigin(QPointF origin) {
+  origin_ = origin;
+  Clamp();
+}
+
+QRectF ViewGeometry::VisibleContent() const {
+  return QRectF(origin_, viewport_ / zoom_).intersected(QRectF(QPointF(0, 0), content_));
+}
+
+void ViewGeometry::Clamp() {
+  origin_.setX(ClampAxis(origin_.x(), content_.width(), viewport_.width(), zoom_));
+  origin_.setY(ClampAxis(origin_.y(), content_.height(), viewport_.height(), zoom_));
+}
+
+}  // namespace tessmo

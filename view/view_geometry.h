@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+namespace tessmo {
+
+// Where the repeated picture lies in a viewport: a zoom and the content point
+// shown at the viewport's top-left corner. Content smaller than the viewport
+// is centred; larger content never leaves a gap at an edge.
+class ViewGeometry {
+ public:
+  static constexpr double kMinZoom = 1.0 / 16;
+  static constexpr double kMaxZoom = 32.0;
+
+  void SetContentSize(QSizeF size);
+  void SetViewportSize(QSizeF size);
+  QSizeF ContentSize() const { return content_; }
+  QSizeF ViewportSize() const { return viewport_; }
+
+  double Zoom() const { return zoom_; }
+  QPointF Origin() const { return origin_; }
+
+  // The zoom limited to kMinZoom..kMaxZoom; the content point under
+  // `viewPoint` stays there unless an edge must be kept.
+  void ZoomAbout(double zoom, QPointF viewPoint);
+  void ZoomAboutCentre(double zoom);
+  // The largest zoom that shows the whole content, centred.
+  void Fit();
+  void PanBy(QPointF viewDelta);
+  void SetOrigin(QPointF origin);
+
+  QPointF ToContent(QPointF viewPoint) const { return origin_ + viewPoint / zoom_; }
+  QPointF ToView(QPointF contentPoint) const { return (contentPoint - origin_) * zoom_; }
+  // The part of the content the viewport shows, in content coordinates.
+  QRectF VisibleContent() const;
+
+ private:
+  void Clamp();
+
+  QSizeF content_{1, 1};
+  QSizeF viewport_{1, 1};
+  double zoom_ = 1.0;
+  QPointF origin_;
+};
+
+}  // namespace tessmo

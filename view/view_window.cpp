@@ -1,0 +1,435 @@
+#include "view/view_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "controls/spin_edit.h"
+#include "platform/application.h"
+#include "platform/clipboard.h"
+#include "platform/handler_dispatch.h"
+#include "view/picture_files.h"
+#include "view/tile_maker.h"
+#include "view/tiled_view.h"
+
+namespace tessmo {
+
+namespace {
+
+constexpr const char* kProgramName = "tessmo-view";
+constexpr QSize kFirstSize(1024, 768);
+constexpr int kMinRepeat = 1;
+constexpr int kMaxRepeat = 5;
+constexpr int kDefaultRepeat = 3;
+constexpr int kDefaultCoefficient = 20;
+
+namespace key {
+constexpr const char* kGeometry = "window/geometry";
+constexpr const char* kRecent = "files/recent";
+constexpr const char* kLastFolder = "files/lastFolder";
+constexpr const char* kRepeat = "view/repeat";
+constexpr const char* kCoefficient = "tile/coefficient";
+}  // namespace key
+
+QAction* NewAction(QObject* owner, const QString& text, const QString& name, const QKeySequence& shortcut = {}) {
+  auto* action = new QAction(text, owner);
+  action->setObjectName(name);
+  action->setShortcut(shortcut);
+  return action;
+}
+
+// What tells a changed file from one whose folder merely changed.
+FileStamp StampOf(const QString& fileName) {
+  const QFileInfo info(fileName);
+  return {info.lastModified().toUTC(), info.size()};
+}
+
+QString RepeatText(int n) { return QStringLiteral("%1 x %1").arg(n); }
+
+QString LocalFileOf(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+}  // namespace
+
+ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
+  setWindowTitle(QString::fromLatin1(kProgramName));
+  setAcceptDrops(true);
+  view_ = new TiledView(this);
+  setCentralWidget(view_);
+  maker_ = new TileMaker(this);
+
+  CreateActions();
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+
+  remake_timer_.setSingleShot(true);
+  remake_timer_.setInterval(kRemakeDelayMs);
+  reload_timer_.setSingleShot(true);
+  reload_timer_.setInterval(kReloadDelayMs);
+  ConnectHandler(&remake_timer_, &QTimer::timeout, this, &ViewWindow::RemakeTimeout);
+  ConnectHandler(&reload_timer_, &QTimer::timeout, this, &ViewWindow::ReloadTimeout);
+  ConnectHandler(&watcher_, &QFileSystemWatcher::fileChanged, this, &ViewWindow::WatchedFileChanged);
+  ConnectHandler(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ViewWindow::WatchedFileChanged);
+  ConnectHandler(coefficient_->Editor(), &QLineEdit::textChanged, this, &ViewWindow::CoefficientEdited);
+
+  connect(view_, &TiledView::ZoomChanged, this, &ViewWindow::ShowZoom);
+  connect(maker_, &TileMaker::Progress, this, &ViewWindow::TileProgress);
+  connect(maker_, &TileMaker::Finished, this, &ViewWindow::TileFinished);
+  connect(maker_, &TileMaker::Cancelled, this, &ViewWindow::TileEnded);
+  connect(maker_, &TileMaker::Failed, this, &ViewWindow::TileFailed);
+
+  RestoreSettings();
+  UpdateActions();
+  // The view, not the coefficient's editor, takes the keys at first.
+  view_->setFocus();
+  ShowZoom(view_->Zoom());
+}
+
+ViewWindow::~ViewWindow() = default;
+
+void ViewWindow::CreateActions() {
+  open_ = NewAction(this, tr("&Open..."), QStringLiteral("open"), QKeySequence::Open);
+  save_ = NewAction(this, tr("&Save Tile As..."), QStringLiteral("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+  copy_ = NewAction(this, tr("&Copy"), QStringLiteral("copy"), QKeySequence(Qt::CTRL | Qt::Key_C));
+  quit_ = NewAction(this, tr("&Quit"), QStringLiteral("quit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  zoom_in_ = NewAction(this, tr("Zoom &In"), QStringLiteral("zoomIn"), QKeySequence(Qt::Key_Plus));
+  zoom_in_->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+  zoom_out_ = NewAction(this, tr("Zoom &Out"), QStringLiteral("zoomOut"), QKeySequence(Qt::Key_Minus));
+  fit_ = NewAction(this, tr("&Fit to Window"), QStringLiteral("fit"), QKeySequence(Qt::Key_0));
+  actual_size_ = NewAction(this, tr("&Actual Size"), QStringLiteral("actualSize"), QKeySequence(Qt::Key_1));
+  half_offset_ = NewAction(this, tr("&Half Offset"), QStringLiteral("halfOffset"), QKeySequence(Qt::Key_H));
+  half_offset_->setCheckable(true);
+  show_tile_ = NewAction(this, tr("Show &Tile"), QStringLiteral("showTile"), QKeySequence(Qt::Key_T));
+  show_tile_->setCheckable(true);
+  make_tile_ = NewAction(this, tr("&Make Tile"), QStringLiteral("makeTile"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+  make_tile_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  cancel_ = NewAction(this, tr("&Cancel"), QStringLiteral("cancel"), QKeySequence(Qt::Key_Escape));
+
+  repeat_group_ = new QActionGroup(this);
+  for (int n = kMinRepeat; n <= kMaxRepeat; ++n) {
+    QAction* action = NewAction(repeat_group_, RepeatText(n), QStringLiteral("repeat%1").arg(n));
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, n] { Dispatch([this, n] { SetRepeat(n); }); });
+  }
+
+  ConnectHandler(open_, &QAction::triggered, this, &ViewWindow::OpenClick);
+  ConnectHandler(save_, &QAction::triggered, this, &ViewWindow::SaveClick);
+  ConnectHandler(copy_, &QAction::triggered, this, &ViewWindow::CopyClick);
+  connect(quit_, &QAction::triggered, this, &QWidget::close);
+  connect(zoom_in_, &QAction::triggered, view_, &TiledView::ZoomIn);
+  connect(zoom_out_, &QAction::triggered, view_, &TiledView::ZoomOut);
+  connect(fit_, &QAction::triggered, view_, &TiledView::Fit);
+  connect(actual_size_, &QAction::triggered, view_, &TiledView::ActualSize);
+  ConnectHandler(half_offset_, &QAction::triggered, this, &ViewWindow::HalfOffsetClick);
+  ConnectHandler(show_tile_, &QAction::triggered, this, &ViewWindow::ShowTileClick);
+  ConnectHandler(make_tile_, &QAction::triggered, this, &ViewWindow::MakeTileClick);
+  ConnectHandler(cancel_, &QAction::triggered, this, &ViewWindow::CancelClick);
+}
+
+void ViewWindow::CreateMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(open_);
+  recent_menu_ = file->addMenu(tr("Open &Recent"));
+  recent_menu_->setObjectName(QStringLiteral("recentMenu"));
+  file->addAction(save_);
+  file->addSeparator();
+  file->addAction(quit_);
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  edit->addAction(copy_);
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  view->addAction(zoom_in_);
+  view->addAction(zoom_out_);
+  view->addAction(fit_);
+  view->addAction(actual_size_);
+  view->addSeparator();
+  QMenu* repeat = view->addMenu(tr("&Repeat"));
+  repeat->addActions(repeat_group_->actions());
+  view->addAction(half_offset_);
+  view->addAction(show_tile_);
+
+  QMenu* tile = menuBar()->addMenu(tr("&Tile"));
+  tile->addAction(make_tile_);
+  tile->addAction(cancel_);
+}
+
+void ViewWindow::CreateToolBar() {
+  QToolBar* bar = addToolBar(tr("Main"));
+  bar->setObjectName(QStringLiteral("mainToolBar"));
+  bar->setMovable(false);
+  bar->addAction(open_);
+  bar->addAction(save_);
+  bar->addAction(copy_);
+  bar->addSeparator();
+  repeat_box_ = new QComboBox(bar);
+  repeat_box_->setObjectName(QStringLiteral("repeatBox"));
+  for (int n = kMinRepeat; n <= kMaxRepeat; ++n) repeat_box_->addItem(RepeatText(n), n);
+  repeat_box_->setFocusPolicy(Qt::NoFocus);
+  bar->addWidget(repeat_box_);
+  connect(repeat_box_, &QComboBox::activated, this,
+          [this](int index) { Dispatch([this, index] { SetRepeat(repeat_box_->itemData(index).toInt()); }); });
+  bar->addAction(half_offset_);
+  bar->addAction(show_tile_);
+  bar->addSeparator();
+  bar->addWidget(new QLabel(tr("Coefficient "), bar));
+  coefficient_ = new SpinEdit(bar);
+  coefficient_->setObjectName(QStringLiteral("coefficient"));
+  coefficient_->SetMinValue(1);
+  coefficient_->SetMaxValue(99);
+  coefficient_->SetValue(kDefaultCoefficient);
+  coefficient_->setToolTip(QString::fromUtf8("1-99(10=リニア)"));
+  bar->addWidget(coefficient_);
+  bar->addAction(make_tile_);
+  bar->addAction(cancel_);
+}
+
+void ViewWindow::CreateStatusBar() {
+  picture_label_ = new QLabel(this);
+  seam_label_ = new QLabel(this);
+  seam_label_->setObjectName(QStringLiteral("seamLabel"));
+  zoom_label_ = new QLabel(this);
+  progress_ = new QProgressBar(this);
+  progress_->setRange(0, 100);
+  progress_->setMaximumWidth(200);
+  progress_->hide();
+  statusBar()->addWidget(picture_label_);
+  statusBar()->addWidget(seam_label_, 1);
+  statusBar()->addPermanentWidget(progress_);
+  statusBar()->addPermanentWidget(zoom_label_);
+}
+
+void ViewWindow::RestoreSettings() {
+  QSettings settings;
+  if (!restoreGeometry(settings.value(QLatin1String(key::kGeometry)).toByteArray())) resize(kFirstSize);
+  const int repeat = settings.value(QLatin1String(key::kRepeat), kDefaultRepeat).toInt();
+  SetRepeat(std::clamp(repeat, kMinRepeat, kMaxRepeat));
+  const int coefficient = settings.value(QLatin1String(key::kCoefficient), kDefaultCoefficient).toInt();
+  coefficient_->SetValue(coefficient);
+  RebuildRecentMenu();
+}
+
+void ViewWindow::closeEvent(QCloseEvent* event) {
+  QSettings settings;
+  settings.setValue(QLatin1String(key::kGeometry), saveGeometry());
+  settings.setValue(QLatin1String(key::kRepeat), view_->Repeat());
+  settings.setValue(QLatin1String(key::kCoefficient), coefficient_->Value());
+  maker_->Cancel();
+  event->accept();
+}
+
+void ViewWindow::UpdateActions() {
+  const bool haveSource = !source_.isNull();
+  const bool haveTile = !tile_.isNull();
+  save_->setEnabled(haveTile);
+  copy_->setEnabled(haveSource);
+  make_tile_->setEnabled(haveSource);
+  cancel_->setEnabled(maker_->Busy());
+  show_tile_->setEnabled(haveTile);
+  progress_->setVisible(maker_->Busy());
+}
+
+bool ViewWindow::Busy() const { return maker_->Busy(); }
+
+// ---------------------------------------------------------------- files
+
+void ViewWindow::OpenClick() {
+  QSettings settings;
+  QFileDialog dialog(this, tr("Open Picture"), settings.value(QLatin1String(key::kLastFolder)).toString());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters(OpenFilters());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenFile(dialog.selectedFiles().first());
+}
+
+void ViewWindow::OpenFile(const QString& fileName) {
+  LoadSource(fileName);
+  maker_->Cancel();
+  remake_timer_.stop();
+  tile_ = QImage();
+  show_tile_->setChecked(false);
+  file_name_ = QFileInfo(fileName).absoluteFilePath();
+  Watch(file_name_);
+  RememberFile(file_name_);
+  setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(file_name_).fileName(), QString::fromLatin1(kProgramName)));
+  picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
+  ShowCurrent();
+}
+
+void ViewWindow::LoadSource(const QString& fileName) {
+  const FileStamp stamp = StampOf(fileName);
+  QImage loaded = LoadPictureFile(fileName);
+  source_ = std::move(loaded);
+  stamp_ = stamp;
+}
+
+void ViewWindow::Watch(const QString& fileName) {
+  if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+  if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+  // The folder too: a program that saves by renaming a new file over the old
+  // one ends the watch on the file itself.
+  watcher_.addPath(fileName);
+  watcher_.addPath(QFileInfo(fileName).absolutePath());
+}
+
+void ViewWindow::WatchedFileChanged() {
+  if (file_name_.isEmpty()) return;
+  if (!QFileInfo::exists(file_name_)) return;
+  if (!watcher_.files().contains(file_name_)) watcher_.addPath(file_name_);
+  // Waits for a writer that takes several steps to finish.
+  reload_timer_.start();
+}
+
+void ViewWindow::ReloadTimeout() {
+  if (file_name_.isEmpty() || !QFileInfo::exists(file_name_) || StampOf(file_name_) == stamp_) return;
+  const bool hadTile = !tile_.isNull() || maker_->Busy();
+  LoadSource(file_name_);
+  picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
+  maker_->Cancel();
+  tile_ = QImage();
+  const bool remake = hadTile && static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
+  if (!remake) show_tile_->setChecked(false);
+  ShowCurrent();
+  if (remake) MakeTileClick();
+}
+
+void ViewWindow::RememberFile(const QString& fileName) {
+  QSettings settings;
+  QStringList recent = settings.value(QLatin1String(key::kRecent)).toStringList();
+  recent.removeAll(fileName);
+  recent.prepend(fileName);
+  while (recent.size() > kMaxRecentFiles) recent.removeLast();
+  settings.setValue(QLatin1String(key::kRecent), recent);
+  settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(fileName).absolutePath());
+  RebuildRecentMenu();
+}
+
+void ViewWindow::RebuildRecentMenu() {
+  recent_menu_->clear();
+  const QStringList recent = QSettings().value(QLatin1String(key::kRecent)).toStringList();
+  for (const QString& fileName : recent) {
+    QAction* action = recent_menu_->addAction(fileName);
+    connect(action, &QAction::triggered, this, [this, fileName] { Dispatch([this, fileName] { OpenFile(fileName); }); });
+  }
+  recent_menu_->setEnabled(!recent.isEmpty());
+}
+
+void ViewWindow::SaveClick() {
+  if (tile_.isNull()) return;
+  QSettings settings;
+  QFileDialog dialog(this, tr("Save Tile As"), settings.value(QLatin1String(key::kLastFolder)).toString());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(SaveFilters());
+  if (!file_name_.isEmpty()) dialog.selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("-tile"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = WithFilterExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
+  SaveTileFile(tile_, chosen);
+  settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(chosen).absolutePath());
+}
+
+void ViewWindow::CopyClick() {
+  const QImage& shown = tile_.isNull() ? source_ : tile_;
+  if (!shown.isNull()) AssignToClipboard(shown);
+}
+
+void ViewWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFileOf(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ViewWindow::dropEvent(QDropEvent* event) {
+  const QString fileName = LocalFileOf(event->mimeData());
+  if (fileName.isEmpty()) return;
+  event->acceptProposedAction();
+  Dispatch([this, fileName] { OpenFile(fileName); });
+}
+
+// ---------------------------------------------------------------- the tile
+
+void ViewWindow::MakeTileClick() {
+  if (source_.isNull()) return;
+  remake_timer_.stop();
+  maker_->Start(source_, coefficient_->Value());
+  progress_->setValue(0);
+  UpdateActions();
+}
+
+void ViewWindow::CancelClick() {
+  remake_timer_.stop();
+  maker_->Cancel();
+}
+
+void ViewWindow::CoefficientEdited() {
+  const bool small = static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
+  if (source_.isNull() || !small || (tile_.isNull() && !maker_->Busy())) return;
+  // Each change restarts the wait, and the run going on stops at once.
+  maker_->Cancel();
+  remake_timer_.start();
+}
+
+void ViewWindow::RemakeTimeout() { MakeTileClick(); }
+
+void ViewWindow::TileProgress(int percent) {
+  progress_->setValue(percent);
+}
+
+void ViewWindow::TileFinished(const QImage& tile, int) {
+  tile_ = tile;
+  show_tile_->setChecked(true);
+  ShowCurrent();
+  TileEnded();
+  emit TileReady();
+}
+
+void ViewWindow::TileEnded() { UpdateActions(); }
+
+void ViewWindow::TileFailed(const std::exception_ptr& error) {
+  TileEnded();
+  Application::ShowError(error);
+}
+
+// ---------------------------------------------------------------- the view
+
+void ViewWindow::HalfOffsetClick() { view_->SetHalfOffset(half_offset_->isChecked()); }
+
+void ViewWindow::ShowTileClick() { ShowCurrent(); }
+
+void ViewWindow::SetRepeat(int repeat) {
+  view_->SetRepeat(repeat);
+  repeat_box_->setCurrentIndex(repeat - kMinRepeat);
+  repeat_group_->actions().at(repeat - kMinRepeat)->setChecked(true);
+}
+
+void ViewWindow::ShowCurrent() {
+  const bool tile = show_tile_->isChecked() && !tile_.isNull();
+  view_->SetImage(tile ? tile_ : source_);
+  seam_label_->setText(SeamText());
+  UpdateActions();
+}
+
+QString ViewWindow::SeamText() const { return {}; }
+
+void ViewWindow::ShowZoom(double zoom) { zoom_label_->setText(QStringLiteral("%1%").arg(zoom * 100, 0, 'f', 1)); }
+
+}  // namespace tessmo
