@@ -6,7 +6,9 @@
 
 #include "picture/bitmap_surface.h"
 #include "platform/abort_error.h"
+#include "formats/alpha_plane.h"
 #include "tile/quadrant_sweep.h"
+#include "tile/strip_surface.h"
 
 namespace tessmo {
 
@@ -22,20 +24,38 @@ struct TileMaker::Run {
 namespace {
 
 // The sweep's progress hook runs before each column: throwing there stops it
-// at once, and the engine passes the exception on unchanged.
-void Sweep(QImage source, QImage& tile, std::int32_t coefficient, const std::atomic<bool>& cancel,
-           const std::function<void(int)>& progress) {
-  const BitmapSurface in(source);
-  tile = QImage(source.size(), QImage::Format_RGB32);
+// at once, and the engine passes the exception on unchanged. A picture with
+// transparency is swept twice, its alpha as the red of a second picture, as
+// tessmo-tile makes it; each sweep is half of the progress.
+QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& cancel,
+             const std::function<void(int)>& progress) {
+  const bool alpha = source.hasAlphaChannel();
+  QImage colorSource = source.convertToFormat(QImage::Format_RGB32);
+  const BitmapSurface in(colorSource);
+  QImage tile(source.size(), QImage::Format_RGB32);
   BitmapSurface out(tile);
   int shown = -1;
-  SweepHooks hooks;
-  hooks.progress = [&](std::int32_t value) {
-    if (cancel.load(std::memory_order_relaxed)) throw EAbort();
-    const int percent = std::min<int>(value, 100);
-    if (percent != shown) progress(shown = percent);
+  auto hooksFrom = [&](int first, int share) {
+    SweepHooks hooks;
+    hooks.progress = [&, first, share](std::int32_t value) {
+      if (cancel.load(std::memory_order_relaxed)) throw EAbort();
+      const int percent = first + std::min<int>(value, 100) * share / 100;
+      if (percent != shown) progress(shown = percent);
+    };
+    return hooks;
   };
-  QuadrantSweep(in, out, coefficient, hooks);
+  QuadrantSweep(in, out, coefficient, hooksFrom(0, alpha ? 50 : 100));
+  if (!alpha) return tile;
+
+  const StripSurface alphaSource = AlphaInRed(source);
+  StripSurface alphaTile(alphaSource.Width(), alphaSource.Height());
+  QuadrantSweep(alphaSource, alphaTile, coefficient, hooksFrom(50, 50));
+  QImage withAlpha = tile.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < withAlpha.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(withAlpha.scanLine(y));
+    for (int x = 0; x < withAlpha.width(); ++x) line[x] = (line[x] & 0x00FFFFFFu) | (RedOf(alphaTile.Pixel(x, y)) << 24);
+  }
+  return withAlpha;
 }
 
 }  // namespace
@@ -70,7 +90,7 @@ void TileMaker::Launch(Request request) {
   // The destructor joins the thread, so `this` outlives every call it posts.
   run->thread = std::thread([this, run] {
     try {
-      Sweep(run->request.source, run->tile, run->request.coefficient, run->cancel, [this](int percent) {
+      run->tile = Sweep(run->request.source, run->request.coefficient, run->cancel, [this](int percent) {
         QMetaObject::invokeMethod(this, [this, percent] { emit Progress(percent); }, Qt::QueuedConnection);
       });
     } catch (const EAbort&) {
@@ -92,7 +112,7 @@ void TileMaker::Ended(const std::shared_ptr<Run>& run) {
   else if (run->error)
     emit Failed(run->error);
   else
-    emit Finished(run->tile, run->request.coefficient);
+    emit Finished(run->tile, run->request.coefficient, run->request.source.cacheKey());
   if (waiting_) {
     Request next = std::move(*waiting_);
     waiting_.reset();

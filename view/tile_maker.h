@@ -28,7 +28,8 @@ class TileMaker : public QObject {
 
  signals:
   void Progress(int percent);
-  void Finished(const QImage& tile, int coefficient);
+  // `sourceKey` is the cacheKey() of the picture the tile was made of.
+  void Finished(const QImage& tile, int coefficient, qint64 sourceKey);
   void Cancelled();
   void Failed(const std::exception_ptr& error);
 

@@ -22,6 +22,7 @@
 #include "platform/application.h"
 #include "platform/clipboard.h"
 #include "platform/handler_dispatch.h"
+#include "picture/bitmap_surface.h"
 #include "view/picture_files.h"
 #include "view/tile_maker.h"
 #include "view/tiled_view.h"
@@ -56,6 +57,10 @@ QAction* NewAction(QObject* owner, const QString& text, const QString& name, con
 FileStamp StampOf(const QString& fileName) {
   const QFileInfo info(fileName);
   return {info.lastModified().toUTC(), info.size()};
+}
+
+SeamMeasure SeamsOf(QImage image) {
+  return MeasureSeams(BitmapSurface(image));
 }
 
 QString RepeatText(int n) { return QStringLiteral("%1 x %1").arg(n); }
@@ -267,7 +272,6 @@ void ViewWindow::OpenFile(const QString& fileName) {
   LoadSource(fileName);
   maker_->Cancel();
   remake_timer_.stop();
-  tile_ = QImage();
   show_tile_->setChecked(false);
   file_name_ = QFileInfo(fileName).absoluteFilePath();
   Watch(file_name_);
@@ -282,6 +286,14 @@ void ViewWindow::LoadSource(const QString& fileName) {
   QImage loaded = LoadPictureFile(fileName);
   source_ = std::move(loaded);
   stamp_ = stamp;
+  source_seams_ = SeamsOf(source_);
+  SetTile(QImage());
+}
+
+void ViewWindow::SetTile(const QImage& tile) {
+  tile_ = tile;
+  tile_seams_.reset();
+  if (!tile_.isNull()) tile_seams_ = SeamsOf(tile_);
 }
 
 void ViewWindow::Watch(const QString& fileName) {
@@ -307,7 +319,6 @@ void ViewWindow::ReloadTimeout() {
   LoadSource(file_name_);
   picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
   maker_->Cancel();
-  tile_ = QImage();
   const bool remake = hadTile && static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
   if (!remake) show_tile_->setChecked(false);
   ShowCurrent();
@@ -394,8 +405,10 @@ void ViewWindow::TileProgress(int percent) {
   progress_->setValue(percent);
 }
 
-void ViewWindow::TileFinished(const QImage& tile, int) {
-  tile_ = tile;
+void ViewWindow::TileFinished(const QImage& tile, int, qint64 sourceKey) {
+  // A run that ended as another picture was opened made the tile of the old one.
+  if (sourceKey != source_.cacheKey()) return TileEnded();
+  SetTile(tile);
   show_tile_->setChecked(true);
   ShowCurrent();
   TileEnded();
@@ -428,7 +441,14 @@ void ViewWindow::ShowCurrent() {
   UpdateActions();
 }
 
-QString ViewWindow::SeamText() const { return {}; }
+QString ViewWindow::SeamText() const {
+  if (!source_seams_) return {};
+  const SeamMeasure& before = *source_seams_;
+  if (!tile_seams_) return QString::fromStdString("seam x " + before.x.Text() + ", y " + before.y.Text());
+  const SeamMeasure& after = *tile_seams_;
+  return QString::fromStdString("seam x " + before.x.Text() + " -> " + after.x.Text() + ", y " + before.y.Text() +
+                                " -> " + after.y.Text());
+}
 
 void ViewWindow::ShowZoom(double zoom) { zoom_label_->setText(QStringLiteral("%1%").arg(zoom * 100, 0, 'f', 1)); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QTimer>
+
+#include "tile/seam_measure.h"
 
 class QAction;
 class QComboBox;
@@ -82,11 +85,12 @@ class ViewWindow : public QMainWindow {
   void WatchedFileChanged();
 
   void TileProgress(int percent);
-  void TileFinished(const QImage& tile, int coefficient);
+  void TileFinished(const QImage& tile, int coefficient, qint64 sourceKey);
   void TileEnded();
   void TileFailed(const std::exception_ptr& error);
 
   void LoadSource(const QString& fileName);
+  void SetTile(const QImage& tile);
   void Watch(const QString& fileName);
   void RememberFile(const QString& fileName);
   void RebuildRecentMenu();
@@ -126,6 +130,8 @@ class ViewWindow : public QMainWindow {
   FileStamp stamp_;
   QImage source_;
   QImage tile_;
+  std::optional<SeamMeasure> source_seams_;
+  std::optional<SeamMeasure> tile_seams_;
 };
 
 }  // namespace tessmo
