@@ -9,6 +9,7 @@
 #include "picture/bmp_pixel_check.h"
 #include "picture/graphic_error.h"
 #include "picture/qt_image_decode.h"
+#include "picture/rle_decode.h"
 
 namespace tessmo {
 
@@ -56,7 +57,7 @@ Picture LoadBitmap(const PictureFile& file) {
   const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
   const QByteArray bytes = file.ReadPrefix(BmpBytesNeeded(header, file.Size()));
   CheckBmpPixels(header, bytes);
-  QImage decoded = DecodeWithQt(bytes, "bmp");
+  QImage decoded = header.Rle() ? DecodeRle(header, bytes) : DecodeWithQt(bytes, "bmp");
   if (decoded.width() != header.width || decoded.height() != header.height) RaiseInvalidBitmap();
   // Moved, not shared: widening in place must not copy the whole image.
   Picture picture = Picture::FromBitmap(std::move(decoded));

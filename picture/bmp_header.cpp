@@ -167,10 +167,12 @@ std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t fileSize) {
     Require(end <= fileSize);
     return end;
   }
-  // No valid stream is longer than a one-pixel run per pixel plus an end of
-  // line per row and the end mark; reading further would only read garbage.
+  // No stream a common encoder writes is longer than a one-pixel run per
+  // pixel of the padded row (encoders code the padding as pixels) plus an end
+  // of line per row and the end mark; reading further would only read garbage.
   constexpr std::uint64_t kRunBytes = 2;
-  const std::uint64_t longest = kRunBytes * (static_cast<std::uint64_t>(header.width) + 1) * header.height + kRunBytes;
+  const std::uint64_t paddedWidth = header.rowBytes * 8 / static_cast<std::uint64_t>(header.bitCount);
+  const std::uint64_t longest = kRunBytes * (paddedWidth + 1) * header.height + kRunBytes;
   return std::min(fileSize, header.pixelOffset + longest);
 }
 

@@ -6,11 +6,11 @@
 
 namespace tessmo {
 
-// Walks the pixel data of a BMP file whose headers passed ParseBmpHeader:
-// every run-length code must stay inside the picture and the file, and every
-// palette index must name an entry of the palette. Raises
-// "ビットマップイメージが不正です" otherwise, so the decoder never sees data
-// it would have to guess about.
+// Walks the uncompressed pixel data of a BMP file whose headers passed
+// ParseBmpHeader: every palette index must name an entry of the palette.
+// Raises "ビットマップイメージが不正です" otherwise, so the decoder never sees
+// data it would have to guess about. Run-length data is checked as DecodeRle
+// places it.
 void CheckBmpPixels(const BmpHeader& header, const QByteArray& file);
 
 }  // namespace tessmo

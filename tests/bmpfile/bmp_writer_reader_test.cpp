@@ -9,6 +9,7 @@
 #include "bmpfile/bmp_writer.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tests/bmpfile/temp_folder.h"
+#include "tests/support/command_output.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"
 
@@ -17,32 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs a command and returns its standard output; fails the test if it exits non-zero.
-std::string RunCommand(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return {};
-  }
-  std::string out;
-  char chunk[4096];
-  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, pipe.get())) out.append(chunk, n);
-  const int status = ::pclose(pipe.release());
-  EXPECT_EQ(status, 0) << command;
-  return out;
-}
+using test::RunCommand;
+using test::ToHex;
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-
-std::string ToHex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
-  }
-  return hex;
-}
+std::string Quoted(const fs::path& path) { return test::Quoted(path.string()); }
 
 // What another reader must see: red, green, blue of each pixel, top row first.
 std::string ExpectedRgbHex(const PixelSurface& source, int w, int h) {

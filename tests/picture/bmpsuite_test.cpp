@@ -89,14 +89,18 @@ TEST_P(QuestionableSuiteFile, LoadsWithIndexedSizeOrIsRefusedAsInvalidBitmap) {
 
 INSTANTIATE_TEST_SUITE_P(Questionable, QuestionableSuiteFile, testing::ValuesIn(SuiteSet("q")), test::CaseName());
 
-// Wrong only in a field the decoder never uses: these may load.
-const std::set<std::string> kUnusedFieldWrong = {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badfilesize.bmp"};
+// Wrong only in a field the decoder never uses, or run-length streams whose
+// runs reach past the picture, which the decoder drops: these load with the
+// picture's true size.
+const std::set<std::string> kLoadsAnyway = {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badfilesize.bmp",
+                                            "badrle.bmp", "badrlebis.bmp", "badrleter.bmp",
+                                            "badrle4.bmp", "badrle4bis.bmp", "badrle4ter.bmp"};
 
 using BadSuiteFile = testing::TestWithParam<SuiteFile>;
 
-TEST_P(BadSuiteFile, IsRefusedUnlessOnlyAnUnusedFieldIsWrong) {
+TEST_P(BadSuiteFile, IsRefusedUnlessItCanBeReadSafely) {
   const SuiteFile& f = GetParam();
-  if (kUnusedFieldWrong.count(f.name) != 0) {
+  if (kLoadsAnyway.count(f.name) != 0) {
     const Picture picture = LoadPicture(PathOf(f));
     EXPECT_EQ(picture.Width(), f.width);
     EXPECT_EQ(picture.Height(), f.height);

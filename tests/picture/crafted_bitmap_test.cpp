@@ -227,12 +227,15 @@ INSTANTIATE_TEST_SUITE_P(RunLength8, PixelData, testing::Values(
     PixelCase{"DeltaWithinPicture",       Rle8(Bytes({0, 2, 2, 1, 2, 1, 0, 1})),                         {kC0, kC0, kC1, kC1, kC0, kC0, kC0, kC0}},
     PixelCase{"EarlyEndOfLine",           Rle8(Bytes({2, 1, 0, 0, 4, 1, 0, 1})),                         {kC1, kC1, kC1, kC1, kC1, kC1, kC0, kC0}},
     PixelCase{"EarlyEndOfBitmap",         Rle8(Bytes({4, 1, 0, 1})),                                     {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
-    PixelCase{"RunPastRowEnd",            Rle8(Bytes({5, 1, 0, 1})),                                     {}},
+    PixelCase{"RunPastRowEnd",            Rle8(Bytes({5, 1, 0, 1})),                                     {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
+    PixelCase{"RunPastRowEndThenNextRow", Rle8(Bytes({6, 1, 0, 0, 2, 1, 0, 1})),                         {kC1, kC1, kC0, kC0, kC1, kC1, kC1, kC1}},
+    PixelCase{"AbsolutePastRowEnd",       Rle8(Bytes({0, 6, 1, 0, 1, 0, 1, 1, 0, 0, 0, 3, 0, 1, 1, 0, 0, 1})), {kC0, kC1, kC1, kC0, kC1, kC0, kC1, kC0}},
     PixelCase{"IndexPastPalette",         Rle8(Bytes({4, 2, 0, 1})),                                     {}},
     PixelCase{"AbsoluteIndexPastPalette", Rle8(Bytes({0, 3, 0, 1, 7, 0, 0, 1})),                         {}},
-    PixelCase{"DeltaPastRight",           Rle8(Bytes({0, 2, 5, 0, 0, 1})),                               {}},
-    PixelCase{"DeltaPastBottom",          Rle8(Bytes({0, 2, 0, 3, 0, 1})),                               {}},
-    PixelCase{"RowPastTop",               Rle8(Bytes({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})),             {}},
+    PixelCase{"DeltaPastRight",           Rle8(Bytes({0, 2, 5, 0, 3, 1, 0, 0, 4, 1, 0, 1})),             {kC1, kC1, kC1, kC1, kC0, kC0, kC0, kC0}},
+    PixelCase{"DeltaPastBottom",          Rle8(Bytes({0, 2, 0, 3, 4, 1, 0, 1})),                         {kC0, kC0, kC0, kC0, kC0, kC0, kC0, kC0}},
+    PixelCase{"DeltasFarOutside",         Rle8(Bytes({0, 2, 255, 255, 0, 2, 255, 255, 0, 3, 1, 1, 1, 0, 0, 1})), {kC0, kC0, kC0, kC0, kC0, kC0, kC0, kC0}},
+    PixelCase{"RowPastTop",               Rle8(Bytes({4, 1, 0, 0, 4, 1, 0, 0, 4, 1, 0, 1})),             {kC1, kC1, kC1, kC1, kC1, kC1, kC1, kC1}},
     PixelCase{"NoEndMark",                Rle8(Bytes({4, 1, 0, 0, 4, 1})),                               {}},
     PixelCase{"AbsoluteRunCutByFileEnd",  Rle8(Bytes({0, 4, 1, 0})),                                     {}}
 ), test::CaseName());
@@ -242,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(RunLength4, PixelData, testing::Values(
     PixelCase{"UsedLowNibblePastPalette", Rle4(Bytes({2, 0x13, 0, 1})),                                  {}},
     PixelCase{"AbsoluteNibbles",          Rle4(Bytes({0, 3, 0x12, 0x00, 1, 0x00, 0, 0, 4, 0x11, 0, 1})), {kC1, kC1, kC1, kC1, kC1, kC2, kC0, kC0}},
     PixelCase{"AbsolutePastPalette",      Rle4(Bytes({0, 3, 0x12, 0x30, 0, 1})),                         {}},
-    PixelCase{"RunPastRowEnd",            Rle4(Bytes({5, 0x11, 0, 1})),                                  {}}
+    PixelCase{"RunPastRowEnd",            Rle4(Bytes({5, 0x11, 0, 1})),                                  {kC0, kC0, kC0, kC0, kC1, kC1, kC1, kC1}},
+    PixelCase{"AbsolutePastRowEnd",       Rle4(Bytes({0, 5, 0x12, 0x12, 0x20, 0, 0, 0, 4, 0x22, 0, 1})), {kC2, kC2, kC2, kC2, kC1, kC2, kC1, kC2}}
 ), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(BitFields, PixelData, testing::Values(
     PixelCase{"Default555FullRange",      Fields16({}, 0x7FFF, 0x4210),                                  {0xFFFFFFFF, 0xFF848484}},
