@@ -16,7 +16,8 @@ TColor ImageCanvas::Pixel(int x, int y) const { return Surface().Pixel(x, y); }
 
 void ImageCanvas::SetPixel(int x, int y, TColor color) {
   Surface().SetPixel(x, y, color);
-  MarkChanged(QRect(x, y, 1, 1));
+  // An outside write changes nothing, and its rectangle could overflow.
+  if (x >= 0 && y >= 0 && x < Width() && y < Height()) MarkChanged(QRect(x, y, 1, 1));
 }
 
 void ImageCanvas::ReadRow(int x0, int y, int count, TColor* out) const { Surface().ReadRow(x0, y, count, out); }
