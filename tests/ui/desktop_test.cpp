@@ -28,6 +28,7 @@
 namespace {
 
 constexpr QRect kOuter(62, 38, 599, 523);
+using Expectation = std::function<QRect(QMargins)>;
 // Waits are for a loaded machine: long, and ended early by their condition.
 constexpr int kPatience = 30000;
 // How long a rectangle must stay put to count as kept.
@@ -178,6 +179,8 @@ QString Describe(const std::optional<QRect>& rect) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Expectation)
+
 class DesktopTest : public QObject {
   Q_OBJECT
 
@@ -233,28 +236,35 @@ void DesktopTest::outerRectangleFromTheStart() {
 
 void DesktopTest::userChangeStays_data() {
   QTest::addColumn<QStringList>("action");
-  QTest::addColumn<QRect>("expected");
+  // The outer rectangle the change must leave, given the frame it had.
+  QTest::addColumn<Expectation>("expected");
   // The title bar's middle, where the fitted frame puts it.
   const QString titleX = QString::number(kOuter.center().x());
   const QString titleY = QString::number(kOuter.top() + 8);
+  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
   // clang-format off
-  QTest::newRow("resized to 500 x 400")  << QStringList{"windowsize", "%w", "500", "400"}   << QRect(62, 38, 502, 425);
-  QTest::newRow("moved to 200, 150")     << QStringList{"windowmove", "%w", "200", "150"}   << QRect(199, 130, 599, 523);
+  QTest::newRow("resized to 500 x 400")
+      << QStringList{"windowsize", "%w", "500", "400"}
+      << Expectation([](QMargins frame) { return QRect(kOuter.topLeft(), QSize(500, 400).grownBy(frame)); });
+  QTest::newRow("moved to 200, 150")
+      << QStringList{"windowmove", "%w", "200", "150"}
+      << Expectation([](QMargins frame) { return QRect(QPoint(200 - frame.left(), 150 - frame.top()), kOuter.size()); });
   QTest::newRow("maximised by a double click on the title bar")
       << QStringList{"mousemove", titleX, titleY, "click", "--repeat", "2", "--delay", "120", "1"}
-      << QGuiApplication::primaryScreen()->availableGeometry();
+      << Expectation([workArea](QMargins) { return workArea; });
   // clang-format on
 }
 
 void DesktopTest::userChangeStays() {
   QFETCH(QStringList, action);
-  QFETCH(QRect, expected);
+  QFETCH(Expectation, expected);
   AwaitFitted();
   if (QTest::currentTestFailed()) return;
+  const QRect outer = expected(FrameExtents(window_).value_or(QMargins()));
   action.replaceInStrings(QStringLiteral("%w"), window_);
   Xdotool(action);
-  QTRY_COMPARE_WITH_TIMEOUT(Describe(OuterRect(window_)), Describe(expected), kPatience);
-  QVERIFY2(Stays([&] { return OuterRect(window_) == expected; }, kSettle), qPrintable(Describe(OuterRect(window_))));
+  QTRY_COMPARE_WITH_TIMEOUT(Describe(OuterRect(window_)), Describe(outer), kPatience);
+  QVERIFY2(Stays([&] { return OuterRect(window_) == outer; }, kSettle), qPrintable(Describe(OuterRect(window_))));
 }
 
 void DesktopTest::OpenByKeyboard(const QString& fileName) {
