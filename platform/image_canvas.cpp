@@ -24,8 +24,10 @@ void ImageCanvas::ReadRow(int x0, int y, int count, TColor* out) const { Surface
 
 // The sweep hands over a column at a time: one changed area for all of it.
 void ImageCanvas::WriteColumn(int x, int y0, int count, const TColor* colors) {
-  Surface().WriteColumn(x, y0, count, colors);
-  if (count > 0) MarkChanged(QRect(x, y0, 1, count));
+  BitmapSurface& surface = Surface();
+  surface.WriteColumn(x, y0, count, colors);
+  const InsideSpan rows = SpanInside(y0, x, count, surface.Height(), surface.Width());
+  if (rows.last > rows.first) MarkChanged(QRect(x, rows.first, 1, rows.last - rows.first));
 }
 
 void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source) {
