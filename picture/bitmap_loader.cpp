@@ -2,14 +2,18 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
+#include "picture/bmp_direct_decode.h"
 #include "picture/bmp_header.h"
 #include "picture/bmp_pixel_check.h"
 #include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/qt_image_decode.h"
 #include "picture/rle_decode.h"
+#include "tile/pixel_memory.h"
 
 namespace tessmo {
 
@@ -51,10 +55,38 @@ void WidenNarrowChannels(QImage& image, const BmpHeader& header) {
   }
 }
 
-}  // namespace
+// Rows straight into the scan lines of a Format_RGB32 image.
+class ImageRows final : public BmpRowTarget {
+ public:
+  explicit ImageRows(QImage& image) : bits_(image.bits()), line_(image.bytesPerLine()), width_(image.width()) {}
 
-Picture LoadBitmap(const PictureFile& file) {
-  const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
+  void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
+               int bytes_per_pixel) override {
+    for (int i = 0; i < count; ++i, rows += row_step) {
+      auto* line = reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(first_y + i) * line_);
+      UnpackBmpRow(rows, width_, bytes_per_pixel, line, [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
+        return 0xFF000000u | r << 16 | g << 8 | b;
+      });
+    }
+  }
+
+ private:
+  std::uint8_t* bits_;
+  qsizetype line_;
+  int width_;
+};
+
+Picture DecodeDirectly(const PictureFile& file, const BmpHeader& header) {
+  QImage image(header.width, header.height, QImage::Format_RGB32);
+  if (image.isNull()) RaiseOutOfMemory();
+  // bits() of an image nobody shares hands out its memory without a copy.
+  AdviseHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
+  ImageRows rows(image);
+  DecodeBmpDirectly(file, header, rows);
+  return Picture::FromBitmap(std::move(image));
+}
+
+Picture DecodeThroughQt(const PictureFile& file, const BmpHeader& header) {
   const QByteArray bytes = file.ReadPrefix(BmpBytesNeeded(header, file.Size()));
   CheckBmpPixels(header, bytes);
   QImage decoded = header.Rle() ? DecodeRle(header, bytes) : DecodeWithQt(bytes, "bmp");
@@ -64,5 +96,20 @@ Picture LoadBitmap(const PictureFile& file) {
   WidenNarrowChannels(picture.Bitmap(), header);
   return picture;
 }
+
+BmpHeader HeaderOf(const PictureFile& file) {
+  return ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
+}
+
+}  // namespace
+
+Picture LoadBitmap(const PictureFile& file) {
+  const BmpHeader header = HeaderOf(file);
+  if (!DecodesDirectly(header)) return DecodeThroughQt(file, header);
+  BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
+  return DecodeDirectly(file, header);
+}
+
+Picture LoadBitmapThroughQt(const PictureFile& file) { return DecodeThroughQt(file, HeaderOf(file)); }
 
 }  // namespace tessmo

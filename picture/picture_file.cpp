@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,15 +31,19 @@ PictureFile::~PictureFile() { ::close(fd_); }
 QByteArray PictureFile::ReadPrefix(std::uint64_t count) const {
   const auto wanted = static_cast<qsizetype>(std::min(count, size_));
   QByteArray bytes(wanted, Qt::Uninitialized);
-  qsizetype done = 0;
-  while (done < wanted) {
-    const ssize_t got = ::pread(fd_, bytes.data() + done, static_cast<size_t>(wanted - done), done);
+  ReadAt(0, static_cast<std::uint64_t>(wanted), reinterpret_cast<std::uint8_t*>(bytes.data()));
+  return bytes;
+}
+
+void PictureFile::ReadAt(std::uint64_t offset, std::uint64_t count, std::uint8_t* into) const {
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, into + done, static_cast<size_t>(count - done), static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     // Shrunk or failing under us: what was promised cannot be read.
     if (got <= 0) RaiseCannotOpen(name_);
-    done += got;
+    done += static_cast<std::uint64_t>(got);
   }
-  return bytes;
 }
 
 }  // namespace tessmo

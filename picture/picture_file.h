@@ -20,6 +20,9 @@ class PictureFile {
   std::uint64_t Size() const { return size_; }
   // The first min(count, Size()) bytes.
   QByteArray ReadPrefix(std::uint64_t count) const;
+  // Exactly `count` bytes from `offset` into `into`; raises EFOpenError when
+  // they cannot all be read. Safe to call from several threads at once.
+  void ReadAt(std::uint64_t offset, std::uint64_t count, std::uint8_t* into) const;
 
  private:
   std::string name_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "tile/strip_surface.h"
 
 namespace tessmo {
 
@@ -12,5 +13,10 @@ namespace tessmo {
 // EOutOfMemory); nothing is returned half-loaded, so a caller that assigns the
 // result keeps its previous picture on failure.
 Picture LoadPicture(const std::string& fileName);
+
+// The same file's pixels in strips, as the sweep reads them; plain bitmaps go
+// there straight from the file. Raises what LoadPicture raises, and
+// EInvalidGraphicOperation for a picture that is not a bitmap.
+StripSurface LoadPictureInStrips(const std::string& fileName);
 
 }  // namespace tessmo

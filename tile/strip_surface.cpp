@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tessmo {
 
@@ -10,19 +11,27 @@ namespace {
 constexpr std::size_t kStripPadding = 16;
 }  // namespace
 
-StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
+StripSurface::StripSurface(std::int16_t width, std::int16_t height, UnsetTag)
     : width_(std::max<std::int16_t>(width, 0)),
       height_(std::max<std::int16_t>(height, 0)),
       strip_size_(static_cast<std::size_t>(height_) * kStripColumns + kStripPadding),
-      pixels_(static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns) * strip_size_, fill) {}
+      pixels_(AllocatePixels(static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns) * strip_size_)) {}
 
-StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height()) {
+StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
+    : StripSurface(width, height, UnsetTag{}) {
+  const std::size_t strips = static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns);
+  std::fill_n(pixels_.get(), strips * strip_size_, fill);
+}
+
+StripSurface StripSurface::Unset(std::int16_t width, std::int16_t height) {
+  return StripSurface(width, height, UnsetTag{});
+}
+
+StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height(), UnsetTag{}) {
   std::vector<TColor> row(static_cast<std::size_t>(width_));
   for (int y = 0; y < height_; ++y) {
     picture.ReadRow(0, y, width_, row.data());
-    for (int x = 0; x < width_; x += kStripColumns) {
-      std::copy_n(row.data() + x, std::min(kStripColumns, width_ - x), pixels_.data() + Index(x, y));
-    }
+    WriteRow(0, y, width_, row.data());
   }
 }
 
@@ -33,10 +42,19 @@ void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
     const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
     // A whole strip's row is one fixed-size copy, which needs no library call.
     if (piece == kStripColumns) {
-      std::memcpy(out + (x - x0), pixels_.data() + Index(x, y), sizeof(TColor) * kStripColumns);
+      std::memcpy(out + (x - x0), pixels_.get() + Index(x, y), sizeof(TColor) * kStripColumns);
     } else {
-      std::copy_n(pixels_.data() + Index(x, y), piece, out + (x - x0));
+      std::copy_n(pixels_.get() + Index(x, y), piece, out + (x - x0));
     }
+    x += piece;
+  }
+}
+
+void StripSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    std::copy_n(colors + (x - x0), piece, pixels_.get() + Index(x, y));
     x += piece;
   }
 }
@@ -44,7 +62,7 @@ void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
 void StripSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
   if (rows.last == rows.first) return;
-  TColor* at = pixels_.data() + Index(x, rows.first);
+  TColor* at = pixels_.get() + Index(x, rows.first);
   for (int y = rows.first; y < rows.last; ++y, at += kStripColumns) *at = colors[y - y0];
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "tile/pixel_memory.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {
@@ -18,6 +18,8 @@ class StripSurface final : public PixelSurface {
   StripSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
   // A copy of `picture`, read row by row.
   explicit StripSurface(const PixelSurface& picture);
+  // Pixels left unset, for a picture that is written whole before it is read.
+  static StripSurface Unset(std::int16_t width, std::int16_t height);
 
   std::int16_t Width() const override { return width_; }
   std::int16_t Height() const override { return height_; }
@@ -27,8 +29,14 @@ class StripSurface final : public PixelSurface {
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
+  // The mirror of ReadRow: `count` pixels of row y from column x0, those
+  // outside the picture dropped.
+  void WriteRow(int x0, int y, int count, const TColor* colors);
 
  private:
+  struct UnsetTag {};
+  StripSurface(std::int16_t width, std::int16_t height, UnsetTag);
+
   static constexpr int kStripColumns = 16;  // one cache line of pixels
 
   std::size_t Index(int x, int y) const {
@@ -39,7 +47,7 @@ class StripSurface final : public PixelSurface {
   std::int16_t width_;
   std::int16_t height_;
   std::size_t strip_size_;  // pixels from one strip to the next
-  std::vector<TColor> pixels_;
+  PixelMemory pixels_;
 };
 
 }  // namespace tessmo

@@ -2,9 +2,11 @@
 #include <unistd.h>
 
 #include <QLoggingCategory>
-#include <csignal>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "picture/bitmap_surface.h"
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 #include "tile/quadrant_sweep.h"
@@ -26,11 +27,31 @@ namespace {
 
 constexpr const char* kName = "tessmo-tile";
 
+// With TESSMO_STAGE_TIMES set in the environment, the time of each stage goes
+// to standard error, for bench/compare.sh.
+class StageClock {
+ public:
+  StageClock() : shown_(std::getenv("TESSMO_STAGE_TIMES") != nullptr) {}
+
+  void Lap(const char* stage) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "%s: %s %.1f ms\n", kName, stage, std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+
+ private:
+  bool shown_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 void MakeTile(const tessmo::TileOptions& options) {
-  tessmo::Picture picture = tessmo::LoadPicture(options.input);
-  const tessmo::BitmapSurface source(picture.Bitmap());
-  // In strips: the sweep writes it column by column, the writer reads rows.
-  tessmo::StripSurface tile(source.Width(), source.Height());
+  StageClock clock;
+  // Both in strips: the sweep reads and writes columns, the writer reads rows.
+  auto source = std::make_unique<tessmo::StripSurface>(tessmo::LoadPictureInStrips(options.input));
+  // Every pixel is written before the writer reads it; a sweep that stops writes no file.
+  tessmo::StripSurface tile = tessmo::StripSurface::Unset(source->Width(), source->Height());
+  clock.Lap("load");
 
   std::unique_ptr<tessmo::ProgressBar> bar;
   tessmo::SweepHooks hooks;
@@ -38,10 +59,13 @@ void MakeTile(const tessmo::TileOptions& options) {
     bar = std::make_unique<tessmo::ProgressBar>(stderr);
     hooks.progress = [&bar](std::int32_t value) { bar->Show(value); };
   }
-  tessmo::QuadrantSweep(source, tile, options.coefficient, hooks, tessmo::SweepOptions{options.threads});
+  tessmo::QuadrantSweep(*source, tile, options.coefficient, hooks, tessmo::SweepOptions{options.threads});
   bar.reset();
+  source.reset();  // the writer's buffers take no room beside it
+  clock.Lap("sweep");
 
   tessmo::WriteBmp24(options.output, tile.Width(), tile.Height(), tile);
+  clock.Lap("write");
 }
 
 int Fail(const std::string& message) {

@@ -1,0 +1,90 @@
+#include "picture/bmp_direct_decode.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "tile/sweep_options.h"
+
+namespace tessmo {
+
+namespace {
+
+constexpr int kChannelBits = 8;
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+// A piece fits the core's own cache, with room for the rows it becomes.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+// Fewer bytes than this per thread cost more to start than they save.
+constexpr std::uint64_t kBytesPerThread = 2 * 1024 * 1024;
+
+bool PlainMasks(const BmpHeader& header) {
+  return header.masks[0] == kRed && header.masks[1] == kGreen && header.masks[2] == kBlue;
+}
+
+// File rows [first, last) of one thread, read piece by piece.
+void DecodeRows(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target, int first, int last) {
+  const int rows_per_piece = static_cast<int>(std::max<std::uint64_t>(1, kPieceBytes / header.rowBytes));
+  const std::size_t piece_bytes = static_cast<std::size_t>(rows_per_piece) * header.rowBytes;
+  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[piece_bytes]);
+  const int bytes_per_pixel = header.bitCount / kChannelBits;
+  for (int row = first; row < last; row += rows_per_piece) {
+    const int count = std::min(rows_per_piece, last - row);
+    file.ReadAt(header.pixelOffset + header.rowBytes * static_cast<std::uint64_t>(row),
+                header.rowBytes * static_cast<std::uint64_t>(count), piece.get());
+    const auto step = static_cast<std::ptrdiff_t>(header.rowBytes);
+    if (header.topDown) {
+      target.PutRows(row, count, piece.get(), step, bytes_per_pixel);
+    } else {
+      // Bottom-up, the piece's last row is its topmost.
+      target.PutRows(header.height - row - count, count, piece.get() + step * (count - 1), -step, bytes_per_pixel);
+    }
+  }
+}
+
+}  // namespace
+
+bool DecodesDirectly(const BmpHeader& header) {
+  if (header.bitCount == 24) return header.compression == BmpCompression::None;
+  if (header.bitCount != 32) return false;
+  return header.compression == BmpCompression::None ||
+         (header.compression == BmpCompression::BitFields && PlainMasks(header));
+}
+
+void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target) {
+  const std::uint64_t bytes = header.rowBytes * static_cast<std::uint64_t>(header.height);
+  const int threads = static_cast<int>(
+      std::clamp<std::uint64_t>(bytes / kBytesPerThread, 1, static_cast<std::uint64_t>(DefaultThreadCount())));
+  const int rows_per_thread = (header.height + threads - 1) / threads;
+
+  std::mutex fault_mutex;
+  std::exception_ptr fault;
+  const auto run = [&](int first) noexcept {
+    try {
+      DecodeRows(file, header, target, first, std::min(header.height, first + rows_per_thread));
+    } catch (...) {
+      const std::lock_guard lock(fault_mutex);
+      if (!fault) fault = std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  int first = rows_per_thread;  // the calling thread takes the first share
+  for (; first < header.height; first += rows_per_thread) {
+    try {
+      helpers.emplace_back(run, first);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the calling thread does the rest
+    }
+  }
+  run(0);
+  for (; first < header.height; first += rows_per_thread) run(first);
+  for (std::thread& helper : helpers) helper.join();
+  if (fault) std::rethrow_exception(fault);
+}
+
+}  // namespace tessmo
