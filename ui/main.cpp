@@ -3,6 +3,8 @@
 
 int main(int argc, char** argv) {
   tessmo::Application application(argc, argv);
-  application.CreateForm<TfrmT>();
+  TfrmT* form = application.CreateForm<TfrmT>();
+  // Qt has taken its own options out of argv; without a file, start-up is unchanged.
+  if (argc > 1) form->OpenAtStartUp(argv[1]);
   return application.Run();
 }

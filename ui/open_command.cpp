@@ -1,7 +1,9 @@
 #include <QAction>
 #include <QPushButton>
+#include <QTimer>
 
 #include "platform/file_dialog.h"
+#include "platform/handler_dispatch.h"
 #include "platform/image_control.h"
 #include "ui/main_window.h"
 #include "ui/preview_fill.h"
@@ -16,7 +18,21 @@ constexpr const char* kOpenedCaption = "GO GO and GOes' ON! ";
 void TfrmT::Open1Click() {
   SrcReady = false;
   if (!OpenD->Execute()) return;
-  const std::string fileName = OpenD->FileName();
+  OpenChosen(OpenD->FileName());
+}
+
+void TfrmT::OpenAtStartUp(const std::string& fileName) {
+  // Queued, so that an error box comes over the shown window.
+  QTimer::singleShot(0, this, [this, fileName] {
+    tessmo::Dispatch([this, fileName] {
+      SrcReady = false;
+      OpenD->SetFileName(fileName);
+      OpenChosen(fileName);
+    });
+  });
+}
+
+void TfrmT::OpenChosen(const std::string& fileName) {
   Execute1->setEnabled(true);
   btnT->show();
   btnT->setText(QString::fromUtf8(kOpenedCaption));
