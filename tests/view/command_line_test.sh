@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# tessmo-view's command line: help and version without a display, exit 2 with
+# a message for what it does not take.
+#   command_line_test.sh TESSMO_VIEW
+set -uo pipefail
+view=$1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+expect() {  # STATUS PATTERN-ON-STDOUT PATTERN-ON-STDERR ARGS...
+  local want=$1 out_pattern=$2 err_pattern=$3
+  shift 3
+  local out err status
+  out=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen timeout 20 "$view" "$@" 2>"$tmp")
+  status=$?
+  err=$(cat "$tmp")
+  [ "$status" = "$want" ] || fail "tessmo-view $*: status $status, expected $want"
+  grep -q -e "$out_pattern" <<<"$out" || fail "tessmo-view $*: stdout '$out' lacks '$out_pattern'"
+  grep -q -e "$err_pattern" <<<"$err" || fail "tessmo-view $*: stderr '$err' lacks '$err_pattern'"
+}
+tmp=$(mktemp)
+trap 'rm -f "$tmp"' EXIT
+
+expect 0 '^Usage: tessmo-view \[FILE\]' '' --help
+expect 0 '^tessmo-view (Tessmo) ver' '' --version
+# Help is answered even with no display at all.
+out=$(env -u DISPLAY -u QT_QPA_PLATFORM timeout 20 "$view" --help) || fail "--help needs a display"
+expect 2 '^$' "^tessmo-view: unknown option '--bogus'" --bogus
+expect 2 '^$' '^tessmo-view: only one FILE may be given' a.png b.png
+expect 2 '^$' "Try 'tessmo-view --help'" -x
+[ "$failures" = 0 ] && echo "all command lines answered as documented"
+exit $((failures > 0))
