@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -83,6 +84,10 @@ class ViewWindowTest : public QObject {
   void changedFileReloaded();
   void saveAndCopyTile();
   void settingsKeptInTheirFile();
+  void seamFiguresOfSourceAndTile();
+  void transparentPictureTiledAndSaved_data();
+  void transparentPictureTiledAndSaved();
+  void saveRefusesUnknownExtension();
 
  private:
   QString PathOf(const QString& name) const { return dir_->filePath(name); }
@@ -572,6 +577,82 @@ void ViewWindowTest::settingsKeptInTheirFile() {
   Action("open")->trigger();
   QCOMPARE(answerer_->seen.back().className, QStringLiteral("QFileDialog"));
   QCOMPARE(QFileInfo(answerer_->seen.back().title).fileName(), QStringLiteral("Open Picture"));
+}
+
+void ViewWindowTest::seamFiguresOfSourceAndTile() {
+  // Rows of 0, 10, 20: across the wrap a step of 20 against a mean step of
+  // 10, so x reads 2.00; all rows alike, so y has no step at all.
+  MemorySurface ramp(3, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(10 * x, 10 * x, 10 * x));
+  WriteBmpFixture(PathOf(QStringLiteral("ramp.bmp")), ramp);
+  Open(PathOf(QStringLiteral("ramp.bmp")));
+  auto* label = window_->findChild<QLabel*>(QStringLiteral("seamLabel"));
+  QCOMPARE(label->text(), QStringLiteral("seam x 2.00, y 0.00"));
+
+  // A flat picture has no steps: 0.00 before; its even-sized tile picks up
+  // white at the centre column and row through the outside partners.
+  WriteBmpFixture(PathOf(QStringLiteral("flat.bmp")), MemorySurface(4, 4, 0));
+  Open(PathOf(QStringLiteral("flat.bmp")));
+  window_->Coefficient()->SetValue(1);
+  MakeTileAndWait();
+  QVERIFY2(label->text().startsWith(QStringLiteral("seam x 0.00 -> ")), qPrintable(label->text()));
+  QVERIFY2(!label->text().contains(QStringLiteral("-> 0.00")), qPrintable(label->text()));
+}
+
+void ViewWindowTest::transparentPictureTiledAndSaved_data() {
+  QTest::addColumn<QString>("saveAs");
+  QTest::addColumn<bool>("keepsAlpha");
+  QTest::newRow("PNG keeps alpha") << QStringLiteral("tile.png") << true;
+  QTest::newRow("WebP keeps alpha") << QStringLiteral("tile.webp") << true;
+  QTest::newRow("BMP drops alpha") << QStringLiteral("tile.bmp") << false;
+}
+
+void ViewWindowTest::transparentPictureTiledAndSaved() {
+  QFETCH(QString, saveAs);
+  QFETCH(bool, keepsAlpha);
+  // Colours and alpha that differ everywhere, alpha straight.
+  QImage rgba(30, 21, QImage::Format_ARGB32);
+  MemorySurface colors(30, 21), alphaInRed(30, 21);
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const int a = (x * 17 + y * 29) % 256;
+      const QRgb c = qRgba((x * 40) % 256, (y * 60) % 256, (x * y) % 256, a);
+      rgba.setPixel(x, y, c);
+      colors.SetPixel(x, y, tessmo::MakeColor(qBlue(c), qGreen(c), qRed(c)));
+      alphaInRed.SetPixel(x, y, tessmo::MakeColor(0, 0, a));
+    }
+  }
+  QVERIFY(rgba.save(PathOf(QStringLiteral("in.png"))));
+  Open(PathOf(QStringLiteral("in.png")));
+  MakeTileAndWait();
+  const MemorySurface expectedColors = ReferenceTile(colors, 20);
+  const MemorySurface expectedAlpha = ReferenceTile(alphaInRed, 20);
+  const QImage tile = window_->Tile();
+  QVERIFY(tile.hasAlphaChannel());
+  QCOMPARE(FirstDifference(SurfaceOf(tile), expectedColors), QString());
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 30; ++x) QCOMPARE(qAlpha(tile.pixel(x, y)), tessmo::RedOf(expectedAlpha.Pixel(x, y)));
+
+  answerer_->Expect(ModalAnswerer::TypeName(PathOf(saveAs)));
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  const QImage saved(PathOf(saveAs));
+  QVERIFY(!saved.isNull());
+  QCOMPARE(FirstDifference(SurfaceOf(saved), expectedColors), QString());
+  QCOMPARE(saved.hasAlphaChannel(), keepsAlpha);
+  if (keepsAlpha) QCOMPARE(qAlpha(saved.pixel(7, 5)), tessmo::RedOf(expectedAlpha.Pixel(7, 5)));
+}
+
+void ViewWindowTest::saveRefusesUnknownExtension() {
+  WritePattern(QStringLiteral("p.bmp"), 10, 10);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  MakeTileAndWait();
+  answerer_->Expect(ModalAnswerer::TypeName(PathOf(QStringLiteral("tile.xyz"))));
+  answerer_->Expect(ModalAnswerer::PressOk());
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  QVERIFY2(answerer_->seen.back().text.contains(QStringLiteral("xyz")), qPrintable(answerer_->seen.back().text));
+  QVERIFY(!QFile::exists(PathOf(QStringLiteral("tile.xyz"))));
+  QVERIFY(QDir(dir_->path()).entryList(QDir::Files).size() == 1);
 }
 
 QTEST_MAIN(ViewWindowTest)
