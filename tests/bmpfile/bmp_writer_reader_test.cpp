@@ -8,7 +8,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "tests/bmpfile/bmp_bytes.h"
-#include "tests/bmpfile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/command_output.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"

@@ -26,7 +26,7 @@
 #include "bmpfile/in_out_error.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tests/bmpfile/limit_guard.h"
-#include "tests/bmpfile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"
 

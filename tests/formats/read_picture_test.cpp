@@ -11,7 +11,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "picture/picture_loader.h"
-#include "tests/bmpfile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/formats/picture_files.h"
 #include "tile/exception.h"
 #include "tile/memory_surface.h"

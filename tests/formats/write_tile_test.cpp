@@ -18,7 +18,7 @@
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/in_out_error.h"
 #include "bmpfile/memory_sink.h"
-#include "tests/bmpfile/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/formats/picture_files.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"

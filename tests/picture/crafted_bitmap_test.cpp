@@ -35,7 +35,7 @@ using test::BmpLayout;
 using test::BuildBmp;
 using test::FileBytes;
 using test::FileFault;
-using test::ScratchDir;
+using test::TempFolder;
 
 const std::string kInvalidBitmap = "ビットマップイメージが不正です";
 
@@ -46,7 +46,7 @@ std::string Bytes(std::initializer_list<int> values) {
 }
 
 Picture LoadBytes(const FileBytes& file) {
-  const ScratchDir dir;
+  const TempFolder dir;
   return LoadPicture(dir.Write("picture.bmp", file.Data()));
 }
 
@@ -340,7 +340,7 @@ TEST_P(ExhaustedMemory, GivesTheMemoryMessageNotACrashOrABitmapMessage) {
 #if defined(TESSMO_ASAN)
   GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space; a cap on it cannot be set";
 #endif
-  const ScratchDir dir;
+  const TempFolder dir;
   const std::string path = dir.Write("huge.bmp", EmptyRunLength(16384, 16384).Data());
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LoadUnderCap(path, GetParam().bytes), testing::ExitedWithCode(0), "");

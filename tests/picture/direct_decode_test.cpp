@@ -22,7 +22,7 @@ namespace {
 
 using test::BmpLayout;
 using test::BuildBmp;
-using test::ScratchDir;
+using test::TempFolder;
 
 // What a load gives: the message it raised, or the picture.
 struct Outcome {
@@ -153,7 +153,7 @@ std::string CraftedFile(const Crafted& c) {
 using CraftedBitmap = testing::TestWithParam<Crafted>;
 
 TEST_P(CraftedBitmap, LoadsAsQtDecodesIt) {
-  const ScratchDir dir;
+  const TempFolder dir;
   ExpectSameOutcome(dir.Write("picture.bmp", CraftedFile(GetParam())));
 }
 
@@ -205,7 +205,7 @@ TEST_P(CutBitmap, IsRefusedAsQtsPathRefusesIt) {
   const Cut& cut = GetParam();
   std::string bytes = CraftedFile({cut.name, cut.layout});
   bytes.resize(bytes.size() - cut.dropped);
-  const ScratchDir dir;
+  const TempFolder dir;
   const std::string path = dir.Write("picture.bmp", bytes);
   ExpectSameOutcome(path);
   EXPECT_EQ(Loaded(path).failure, "ビットマップイメージが不正です");

@@ -45,7 +45,7 @@ FileBytes BuildIcon(int side) {
 }
 
 Picture LoadIconBytes(const FileBytes& file) {
-  const test::ScratchDir dir;
+  const test::TempFolder dir;
   return LoadPicture(dir.Write("picture.ico", file.Data()));
 }
 

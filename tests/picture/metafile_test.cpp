@@ -56,7 +56,7 @@ FileBytes BuildMetafile(const Box& box) {
 }
 
 Picture LoadMetafileBytes(const FileBytes& file) {
-  const test::ScratchDir dir;
+  const test::TempFolder dir;
   return LoadPicture(dir.Write("picture.wmf", file.Data()));
 }
 

@@ -26,7 +26,7 @@ using FileNames = testing::TestWithParam<NameCase>;
 
 TEST_P(FileNames, ChooseTheKindByTheLastExtensionOfTheFileName) {
   const NameCase& c = GetParam();
-  const test::ScratchDir dir;
+  const test::TempFolder dir;
   std::filesystem::create_directories(dir.Path("my.pictures"));
   std::filesystem::create_directories(dir.Path("folder.bmp"));
   const std::string path = dir.Path(c.file);

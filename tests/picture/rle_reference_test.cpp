@@ -74,7 +74,7 @@ using ImageMagickRle8 = testing::TestWithParam<Encoding>;
 
 TEST_P(ImageMagickRle8, LoadsWithPillowsPixels) {
   const Encoding& e = GetParam();
-  const test::ScratchDir dir;
+  const test::TempFolder dir;
   const std::string path = dir.Path("rle8.bmp");
   const std::string size = std::to_string(e.width) + "x" + std::to_string(e.height);
   RunCommand(std::string(TESSMO_IM_CONVERT) + " -size " + size + " " + e.content +

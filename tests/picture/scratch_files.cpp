@@ -43,20 +43,6 @@ void FileBytes::Patch32(std::size_t at, std::uint32_t value) {
   Patch16(at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-ScratchDir::ScratchDir() {
-  if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
-}
-
-std::string ScratchDir::Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
-
-std::string ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::string path = Path(name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
-  return path;
-}
-
 std::string CorpusPath(const std::string& relative) { return std::string(TESSMO_CORPUS_DIR) + "/" + relative; }
 
 std::string LoadFailure(const std::string& path) {
@@ -69,7 +55,7 @@ std::string LoadFailure(const std::string& path) {
 }
 
 std::string LoadFailure(const FileBytes& file, const std::string& name) {
-  const ScratchDir dir;
+  const TempFolder dir;
   return LoadFailure(dir.Write(name, file.Data()));
 }
 

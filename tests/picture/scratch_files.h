@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include <QTemporaryDir>
+#include "tests/support/temp_folder.h"
 
 namespace tessmo::test {
 
@@ -29,17 +29,6 @@ class FileBytes {
   std::string bytes_;
 };
 
-// A folder that lives as long as the test and holds the files it writes.
-class ScratchDir {
- public:
-  ScratchDir();
-  // Writes `bytes` to a file called `name` in the folder; returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-  std::string Path(const std::string& name) const;
-
- private:
-  QTemporaryDir dir_;
-};
 
 std::string CorpusPath(const std::string& relative);
 
