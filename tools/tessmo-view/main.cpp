@@ -9,6 +9,7 @@
 
 #include "platform/application.h"
 #include "platform/handler_dispatch.h"
+#include "version/version.h"
 #include "view/view_window.h"
 
 namespace {
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (Asks(argc, argv, "--version")) {
-    std::printf("%s (Tessmo) ver √0.01j\n", kName);
+    std::printf("%s (Tessmo) ver %s\n", kName, tessmo::kVersionText);
     return 0;
   }
   QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
