@@ -1,6 +1,7 @@
 #include "view/tile_maker.h"
 
 #include <thread>
+#include <vector>
 
 #include <QMetaObject>
 
@@ -27,13 +28,22 @@ namespace {
 // at once, and the engine passes the exception on unchanged. A picture with
 // transparency is swept twice, its alpha as the red of a second picture, as
 // tessmo-tile makes it; each sweep is half of the progress.
+void CopyRows(const PixelSurface& from, PixelSurface& to) {
+  std::vector<TColor> row(static_cast<std::size_t>(from.Width()));
+  for (int y = 0; y < from.Height(); ++y) {
+    from.ReadRow(0, y, from.Width(), row.data());
+    for (int x = 0; x < from.Width(); ++x) to.SetPixel(x, y, row[static_cast<std::size_t>(x)]);
+  }
+}
+
 QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& cancel,
              const std::function<void(int)>& progress) {
   const bool alpha = source.hasAlphaChannel();
   QImage colorSource = source.convertToFormat(QImage::Format_RGB32);
   const BitmapSurface in(colorSource);
-  QImage tile(source.size(), QImage::Format_RGB32);
-  BitmapSurface out(tile);
+  // The sweep writes columns: into strips, as tessmo-tile does, then rows into
+  // the image that is painted.
+  StripSurface strips(in.Width(), in.Height());
   int shown = -1;
   auto hooksFrom = [&](int first, int share) {
     SweepHooks hooks;
@@ -44,7 +54,10 @@ QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& c
     };
     return hooks;
   };
-  QuadrantSweep(in, out, coefficient, hooksFrom(0, alpha ? 50 : 100));
+  QuadrantSweep(in, strips, coefficient, hooksFrom(0, alpha ? 50 : 100));
+  QImage tile(source.size(), QImage::Format_RGB32);
+  BitmapSurface out(tile);
+  CopyRows(strips, out);
   if (!alpha) return tile;
 
   const StripSurface alphaSource = AlphaInRed(source);
