@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,7 +78,7 @@ struct FailureCase {
   int code;
   std::string message;
   Leaves leaves;
-  bool needsPermissionChecks;  // root passes every permission check
+  bool needsPermissionChecks;  // root passes them: run as another user
 };
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) {
@@ -109,18 +110,48 @@ fs::path FullDisk(const TempFolder&) { return "/dev/full"; }
 
 using BmpWriterFailure = testing::TestWithParam<FailureCase>;
 
+// Root passes every permission check, so there the write runs in a child
+// that has become an ordinary user, owner of the folder; its exit status is
+// the error code (0: no error).
+int CodeAsOrdinaryUser(const TempFolder& folder, const fs::path& target, const PixelSurface& source) {
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  constexpr int kOtherFailure = 255;
+  ::lchown(folder.Path().c_str(), kNobody, kNogroup);
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
+    ::lchown(entry.path().c_str(), kNobody, kNogroup);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) ::_exit(kOtherFailure);
+    try {
+      WriteBmp24(target.string(), 3, 3, source);
+      ::_exit(0);
+    } catch (const EInOutError& e) {
+      ::_exit(e.Code());
+    } catch (...) {
+      ::_exit(kOtherFailure);
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : kOtherFailure;
+}
+
 TEST_P(BmpWriterFailure, RaisesItsCodeAndMessage) {
   const FailureCase& c = GetParam();
-  if (c.needsPermissionChecks && ::geteuid() == 0) GTEST_SKIP() << "root passes permission checks";
   TempFolder folder;
   const fs::path target = c.prepare(folder);
   const MemorySurface source = test::PatternSurface(3, 3);
-  try {
-    WriteBmp24(target.string(), 3, 3, source);
-    FAIL() << "no error for " << target;
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Code(), c.code);
-    EXPECT_EQ(e.Message(), c.message);
+  if (c.needsPermissionChecks && ::geteuid() == 0) {
+    EXPECT_EQ(CodeAsOrdinaryUser(folder, target, source), c.code);
+  } else {
+    try {
+      WriteBmp24(target.string(), 3, 3, source);
+      FAIL() << "no error for " << target;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code(), c.code);
+      EXPECT_EQ(e.Message(), c.message);
+    }
   }
   switch (c.leaves) {
     case Leaves::kNothing: {
