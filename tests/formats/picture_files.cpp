@@ -32,6 +32,14 @@ void MakePicture(const std::string& kind, const std::filesystem::path& path) {
   RunCommand(Script() + "make " + kind + " " + Quoted(path.string()));
 }
 
+void ColoursAsBmp(const std::filesystem::path& picture, const std::filesystem::path& bmp) {
+  RunCommand(Script() + "rgb-bmp " + Quoted(picture.string()) + " " + Quoted(bmp.string()));
+}
+
+void AlphaAsBmp(const std::filesystem::path& picture, const std::filesystem::path& bmp) {
+  RunCommand(Script() + "alpha-bmp " + Quoted(picture.string()) + " " + Quoted(bmp.string()));
+}
+
 ForeignPixels ReadWithPil(const std::filesystem::path& path) {
   std::istringstream out(RunCommand(Script() + "dump " + Quoted(path.string())));
   ForeignPixels pixels;

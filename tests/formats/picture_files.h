@@ -25,6 +25,9 @@ std::string Quoted(const std::string& text);
 // Writes the picture `kind` (see picture_files.py) to `path` with PIL.
 void MakePicture(const std::string& kind, const std::filesystem::path& path);
 ForeignPixels ReadWithPil(const std::filesystem::path& path);
+// PIL's colours of `picture` as a 24-bit BMP, and its alpha as the red of one.
+void ColoursAsBmp(const std::filesystem::path& picture, const std::filesystem::path& bmp);
+void AlphaAsBmp(const std::filesystem::path& picture, const std::filesystem::path& bmp);
 
 // RGBA bytes of a Format_RGB32 or Format_ARGB32 image, for comparing with PIL.
 std::vector<std::uint8_t> RgbaBytes(const QImage& image);

@@ -4,6 +4,8 @@ against another reader rather than against itself.
 
   picture_files.py make KIND OUT    writes the picture KIND to OUT
   picture_files.py dump FILE        prints "W H MODE FORMAT" then RGBA bytes as hex
+  picture_files.py rgb-bmp IN OUT   writes IN's colours as a 24-bit BMP
+  picture_files.py alpha-bmp IN OUT writes a 24-bit BMP whose red is IN's alpha
 """
 import struct
 import sys
@@ -97,8 +99,25 @@ def dump(path):
         print(image.convert("RGBA").tobytes().hex())
 
 
+def rgb_bmp(path, out):
+    with Image.open(path) as image:
+        image.convert("RGB").save(out, "BMP")
+
+
+def alpha_bmp(path, out):
+    with Image.open(path) as image:
+        alpha = image.convert("RGBA").getchannel("A")
+        zero = Image.new("L", image.size, 0)
+        Image.merge("RGB", (alpha, zero, zero)).save(out, "BMP")
+
+
 if __name__ == "__main__":
-    if sys.argv[1] == "make":
+    command = sys.argv[1]
+    if command == "make":
         make(sys.argv[2], sys.argv[3])
-    else:
+    elif command == "dump":
         dump(sys.argv[2])
+    elif command == "rgb-bmp":
+        rgb_bmp(sys.argv[2], sys.argv[3])
+    else:
+        alpha_bmp(sys.argv[2], sys.argv[3])

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 #include "bmpfile/bmp_writer.h"
 #include "picture/picture_loader.h"
 #include "tests/support/temp_folder.h"

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 #include "formats/format_error.h"
 #include "tests/support/case_name.h"
 

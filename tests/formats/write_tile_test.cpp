@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
+
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/in_out_error.h"
 #include "bmpfile/memory_sink.h"

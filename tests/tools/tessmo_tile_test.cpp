@@ -1,6 +1,5 @@
 // Drives the built tessmo-tile on real files: its tiles, exit codes and messages.
 #include <fcntl.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,131 +11,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <algorithm>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "bmpfile/bmp_writer.h"
-#include "picture/bitmap_surface.h"
-#include "picture/picture_loader.h"
-#include "tile/memory_surface.h"
-#include "tile/quadrant_sweep.h"
 #include "tests/support/case_name.h"
+#include "tests/tools/tool_runner.h"
 
 namespace fs = std::filesystem;
 
 namespace tessmo {
 namespace {
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TessmoTile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tessmo-tile-test-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const std::string& name) const { return dir_ / name; }
-
-  // Runs the tool with standard output and error sent to files (so neither is a terminal).
-  Outcome Run(const std::vector<std::string>& args) const {
-    const fs::path out = Path("stdout"), err = Path("stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, STDOUT_FILENO);
-      dup2(e, STDERR_FILENO);
-      Exec(args);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
-  }
-
-  // Runs the tool with standard output and error into one pipe, so that a
-  // file-size limit binds the tool's files alone; `prepare` runs in the child
-  // just before the tool starts. A tool killed by a signal says so in `err`.
-  Outcome RunPiped(const std::vector<std::string>& args, const std::function<void()>& prepare) const {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(pipeEnds[1], STDOUT_FILENO);
-      dup2(pipeEnds[1], STDERR_FILENO);
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
-      prepare();
-      Exec(args);
-    }
-    close(pipeEnds[1]);
-    Outcome outcome;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) outcome.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
-    return outcome;
-  }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  [[noreturn]] static void Exec(const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(TESSMO_TILE_EXE)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(TESSMO_TILE_EXE, argv.data());
-    _exit(127);
-  }
-
-  // A picture on disk with a colour per pixel that no symmetry hides.
-  fs::path WritePicture(const std::string& name, std::int16_t w, std::int16_t h) const {
-    MemorySurface picture(w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) picture.SetPixel(x, y, MakeColor((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (y * 53) % 256));
-    const fs::path path = Path(name);
-    WriteBmp24(path.string(), w, h, picture);
-    return path;
-  }
-
-  // What the engine and the writer make of a file, in this process.
-  std::string ExpectedTile(const fs::path& input, std::int32_t coefficient) const {
-    Picture picture = LoadPicture(input.string());
-    BitmapSurface source(picture.Bitmap());
-    MemorySurface tile(source.Width(), source.Height());
-    QuadrantSweep(source, tile, coefficient);
-    const fs::path expected = Path("expected.bmp");
-    WriteBmp24(expected.string(), tile.Width(), tile.Height(), tile);
-    return ReadAll(expected);
-  }
-
-  fs::path dir_;
-};
+using test::Outcome;
+using test::ReadAll;
+using test::TessmoTile;
 
 TEST_F(TessmoTile, TileMatchesTheEngineAtTheDefaultAndAtGivenCoefficients) {
   const fs::path input = WritePicture("odd.bmp", 13, 9);
@@ -232,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Usage, TessmoTileFailure, ::testing::Values(
 
 INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
     ToolCase{"MissingInput",        {"absent.bmp", "OUT"},               1, "は開けません"},
-    ToolCase{"UnknownExtension",    {"picture.png", "OUT"},              1, "tessmo-tile: 拡張子 .PNG の画像形式は処理できません\n"},
+    ToolCase{"NoReaderKnowsIt",     {"picture.png", "OUT"},              1, "picture.png の画像形式は認識できません\n"},
     ToolCase{"BrokenBitmap",        {"broken.bmp", "OUT"},               1, "tessmo-tile: ビットマップイメージが不正です\n"},
     ToolCase{"OnePixelWide",        {"wide1.bmp", "OUT"},                1, "tessmo-tile: 0 による浮動小数点数除算\n"},
     ToolCase{"OnePixelHigh",        {"high1.bmp", "OUT"},                1, "tessmo-tile: 不正な浮動小数点数演算命令\n"},
@@ -323,11 +212,17 @@ TEST_F(TessmoTile, SuccessfulRunUnderFewFileDescriptorsPrintsNothing) {
   EXPECT_GT(succeeded, 0) << "no run had descriptors enough";
 }
 
-TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {
+TEST_F(TessmoTile, HelpListsEveryOptionAndVersionGoesToStandardOutput) {
   const Outcome help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Usage: tessmo-tile [-k N | --coefficient N] [--threads N] INPUT OUTPUT"), std::string::npos);
-  EXPECT_NE(help.out.find("--threads N      threads that compute the tile"), std::string::npos);
+  for (const char* text : {"Usage: tessmo-tile [-k N | --coefficient N] [--threads N] [--report[=json]] INPUT OUTPUT",
+                           "tessmo-tile [options] -o PATTERN INPUT...", "tessmo-tile --measure [--report=json] FILE...",
+                           "-k, --coefficient N", "--threads N      threads that compute the tile",
+                           "-o, --output PATTERN", "--format NAME", "--report[=text]", "--report=json", "--measure",
+                           "-h, --help", "--version", "straight\nalpha, not premultiplied",
+                           "reduced to 8", "Exit status: 0"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_NE(version.out.find("√0.01j"), std::string::npos);
@@ -336,18 +231,8 @@ TEST_F(TessmoTile, HelpAndVersionGoToStandardOutput) {
 TEST_F(TessmoTile, ShowsAProgressBarOnlyOnATerminal) {
   const fs::path input = WritePicture("bar.bmp", 8, 8);
   const fs::path output = Path("bar-tile.bmp");
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
-  ASSERT_GE(pid, 0);
-  if (pid == 0) Exec({input.string(), output.string()});
-  std::string screen;
-  char buffer[256];
-  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) screen.append(buffer, static_cast<std::size_t>(n));
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << screen;
+  const auto [screen, code] = test::RunOnTerminal({input.string(), output.string()});
+  EXPECT_EQ(code, 0) << screen;
   EXPECT_NE(screen.find("100%"), std::string::npos) << screen;
   EXPECT_NE(screen.find(" 25%"), std::string::npos) << screen;
   EXPECT_EQ(ReadAll(output), ExpectedTile(input, 20));

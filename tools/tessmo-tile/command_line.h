@@ -5,22 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "formats/tile_format.h"
 #include "tile/sweep_options.h"
 
 namespace tessmo {
 
+// "-" as an INPUT or OUTPUT: standard input or output.
+inline constexpr const char* kStandardStream = "-";
+
 struct TileOptions {
   std::int32_t coefficient = 20;  // the window's initial value
   int threads = DefaultThreadCount();
-  std::string input;
-  std::string output;
 };
 
-enum class CommandAction { Run, Help, Version };
+enum class CommandAction { Run, Measure, Help, Version };
+enum class ReportStyle { None, Text, Json };
 
 struct CommandLine {
   CommandAction action = CommandAction::Run;
   TileOptions options;
+  std::vector<std::string> inputs;
+  // `-o PATTERN`; without it the last operand is the one OUTPUT.
+  std::optional<std::string> pattern;
+  std::string output;
+  std::optional<TileFormat> streamFormat;  // --format, for "-" as OUTPUT
+  ReportStyle report = ReportStyle::None;
 };
 
 // Raised for anything the command line does not allow; main() exits 2 with it.

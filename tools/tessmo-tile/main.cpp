@@ -1,82 +1,67 @@
-// tessmo-tile: the window's Open, Execute and Save in one command.
+// tessmo-tile: the window's Open, Execute and Save in one command, for any
+// number of pictures.
 #include <unistd.h>
 
 #include <QLoggingCategory>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "bmpfile/bmp_writer.h"
 #include "picture/out_of_memory.h"
-#include "picture/picture_loader.h"
-#include "tile/quadrant_sweep.h"
-#include "tile/strip_surface.h"
 #include "tools/tessmo-tile/command_line.h"
 #include "tools/tessmo-tile/progress_bar.h"
+#include "tools/tessmo-tile/seam_report.h"
+#include "tools/tessmo-tile/tile_jobs.h"
+#include "tools/tessmo-tile/tile_pipeline.h"
 #include "version/version.h"
 
 namespace {
 
 constexpr const char* kName = "tessmo-tile";
 
-// With TESSMO_STAGE_TIMES set in the environment, the time of each stage goes
-// to standard error, for bench/compare.sh.
-class StageClock {
- public:
-  StageClock() : shown_(std::getenv("TESSMO_STAGE_TIMES") != nullptr) {}
-
-  void Lap(const char* stage) {
-    if (!shown_) return;
-    const auto now = std::chrono::steady_clock::now();
-    std::fprintf(stderr, "%s: %s %.1f ms\n", kName, stage, std::chrono::duration<double, std::milli>(now - last_).count());
-    last_ = now;
-  }
-
- private:
-  bool shown_;
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
-
-void MakeTile(const tessmo::TileOptions& options) {
-  StageClock clock;
-  // Both in strips: the sweep reads and writes columns, the writer reads rows.
-  auto source = std::make_unique<tessmo::StripSurface>(tessmo::LoadPictureInStrips(options.input));
-  // Every pixel is written before the writer reads it; a sweep that stops writes no file.
-  tessmo::StripSurface tile = tessmo::StripSurface::Unset(source->Width(), source->Height());
-  clock.Lap("load");
-
-  std::unique_ptr<tessmo::ProgressBar> bar;
-  tessmo::SweepHooks hooks;
-  if (isatty(STDERR_FILENO)) {
-    bar = std::make_unique<tessmo::ProgressBar>(stderr);
-    hooks.progress = [&bar](std::int32_t value) { bar->Show(value); };
-  }
-  tessmo::QuadrantSweep(*source, tile, options.coefficient, hooks, tessmo::SweepOptions{options.threads});
-  bar.reset();
-  source.reset();  // the writer's buffers take no room beside it
-  clock.Lap("sweep");
-
-  tessmo::WriteBmp24(options.output, tile.Width(), tile.Height(), tile);
-  clock.Lap("write");
+int UsageFailure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kName, message.c_str(), kName);
+  return 2;
 }
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", kName, message.c_str());
-  return 1;
+// Runs `work` and reports its failure as "tessmo-tile: [WHO: ]message";
+// false when it failed.
+bool Attempt(const std::string& who, const std::function<void()>& work) {
+  std::string message;
+  try {
+    try {
+      work();
+      return true;
+    } catch (const std::bad_alloc&) {
+      tessmo::RaiseOutOfMemory();  // the same message as the loader's
+    }
+  } catch (const tessmo::Exception& error) {
+    message = error.Message();
+  } catch (const std::exception& error) {
+    message = error.what();
+  }
+  std::fprintf(stderr, "%s: %s%s\n", kName, who.empty() ? "" : (who + ": ").c_str(), message.c_str());
+  return false;
+}
+
+void Print(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
 }
 
 // Help that cannot be written is a failure, as for any command-line tool.
-int Print(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
-    return Fail(std::string("cannot write to standard output: ") + std::strerror(errno));
+int PrintHelp(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kName, std::strerror(errno));
+    return 1;
+  }
   return 0;
 }
 
@@ -90,6 +75,37 @@ void QuietPluginLoader(QLoggingCategory* category) {
   if (std::strcmp(category->categoryName(), "qt.core.plugin.loader") == 0) category->setEnabled(QtWarningMsg, false);
 }
 
+int RunTiles(const tessmo::CommandLine& line, const std::vector<tessmo::TileJob>& jobs) {
+  // The two-operand form keeps its messages without the input's name.
+  const bool many = line.pattern.has_value();
+  const bool onTerminal = ::isatty(STDERR_FILENO);
+  bool failed = false;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const tessmo::TileJob& job = jobs[i];
+    std::unique_ptr<tessmo::ProgressBar> bar;
+    tessmo::TileProgress progress;
+    if (onTerminal) {
+      const std::string label = many ? std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + " " + job.input + " " : "";
+      bar = std::make_unique<tessmo::ProgressBar>(stderr, label);
+      progress = [&bar](std::int32_t value) { bar->Show(value); };
+    }
+    failed |= !Attempt(many ? job.input : "", [&] {
+      const tessmo::TileFigures figures = tessmo::MakeTile(job, line.options, progress, line.report != tessmo::ReportStyle::None);
+      bar.reset();
+      if (line.report != tessmo::ReportStyle::None) Print(tessmo::TileReportLine(job, figures, line.report));
+    });
+  }
+  return failed ? 1 : 0;
+}
+
+int RunMeasures(const tessmo::CommandLine& line) {
+  bool failed = false;
+  for (const std::string& input : line.inputs) {
+    failed |= !Attempt(input, [&] { Print(tessmo::MeasureReportLine(input, tessmo::MeasurePicture(input), line.report)); });
+  }
+  return failed ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,30 +114,27 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   previousFilter = QLoggingCategory::installFilter(QuietPluginLoader);
   tessmo::CommandLine line;
+  std::vector<tessmo::TileJob> jobs;
   try {
     line = tessmo::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.action == tessmo::CommandAction::Run) jobs = tessmo::PlanTileJobs(line);
   } catch (const tessmo::UsageError& error) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kName, error.message.c_str(), kName);
-    return 2;
+    return UsageFailure(error.message);
   }
   switch (line.action) {
     case tessmo::CommandAction::Help:
-      return Print(tessmo::UsageText());
+      return PrintHelp(tessmo::UsageText());
     case tessmo::CommandAction::Version:
-      return Print(std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n");
+      return PrintHelp(std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n");
+    case tessmo::CommandAction::Measure:
+      return RunMeasures(line);
     case tessmo::CommandAction::Run:
       break;
   }
-  try {
-    try {
-      MakeTile(line.options);
-    } catch (const std::bad_alloc&) {
-      tessmo::RaiseOutOfMemory();  // the same message as the loader's
+  for (const tessmo::TileJob& job : jobs) {
+    if (job.output == tessmo::kStandardStream && ::isatty(STDOUT_FILENO)) {
+      return UsageFailure("standard output is a terminal: a tile is written there only through a pipe or a file");
     }
-  } catch (const tessmo::Exception& error) {
-    return Fail(error.Message());
-  } catch (const std::exception& error) {
-    return Fail(error.what());
   }
-  return 0;
+  return RunTiles(line, jobs);
 }

@@ -9,7 +9,7 @@ void ProgressBar::Show(std::int32_t percent) {
   if (percent == shown_ || percent < 0 || percent > 100) return;
   shown_ = percent;
   const int filled = percent * kBarWidth / 100;
-  std::fprintf(out_, "\r[%.*s%*s] %3d%%", filled, "########################################", kBarWidth - filled, "",
+  std::fprintf(out_, "\r%s[%.*s%*s] %3d%%", label_.c_str(), filled, "########################################", kBarWidth - filled, "",
                static_cast<int>(percent));
   std::fflush(out_);
 }

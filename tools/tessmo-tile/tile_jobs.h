@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "formats/tile_format.h"
+#include "tools/tessmo-tile/command_line.h"
+
+namespace tessmo {
+
+struct TileJob {
+  std::string input;
+  std::string output;
+  TileFormat format;
+};
+
+// Every tile the command line asks for, in the order of its inputs, with the
+// format each is written in. Raises UsageError, before any work, for an
+// output whose extension names no format, and for two inputs that would
+// write the same output.
+std::vector<TileJob> PlanTileJobs(const CommandLine& line);
+
+// PATTERN with every "%s" replaced by the input's name without its folder
+// and extension; "stdin" stands for "-".
+std::string OutputFor(const std::string& pattern, const std::string& input);
+
+}  // namespace tessmo

@@ -1,0 +1,146 @@
+#include "tools/tessmo-tile/tile_pipeline.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "bmpfile/host_error_code.h"
+#include "formats/alpha_plane.h"
+#include "formats/descriptor_sink.h"
+#include "formats/read_picture.h"
+#include "formats/write_tile.h"
+#include "picture/bitmap_surface.h"
+#include "picture/picture_loader.h"
+#include "tile/exception.h"
+#include "tile/quadrant_sweep.h"
+#include "tile/strip_surface.h"
+
+namespace tessmo {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 16;
+constexpr std::int32_t kWhole = 100;
+
+// With TESSMO_STAGE_TIMES set in the environment, the time of each stage goes
+// to standard error, for bench/compare.sh.
+class StageClock {
+ public:
+  StageClock() : shown_(std::getenv("TESSMO_STAGE_TIMES") != nullptr) {}
+
+  void Lap(const char* stage) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::fprintf(stderr, "tessmo-tile: %s %.1f ms\n", stage, std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+
+ private:
+  bool shown_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+// A picture as the sweep reads it: colours in strips and, for a picture with
+// transparency, its alpha in the red of a second surface.
+struct Source {
+  std::unique_ptr<StripSurface> colors;
+  std::unique_ptr<StripSurface> alpha;
+};
+
+Source LoadSource(const std::string& input) {
+  Source source;
+  // Plain bitmaps go into strips straight from the file.
+  if (input != kStandardStream && ReadByOwnLoader(input)) {
+    source.colors = std::make_unique<StripSurface>(LoadPictureInStrips(input));
+    return source;
+  }
+  QImage picture = ReadInput(input);
+  if (picture.format() == QImage::Format_ARGB32) {
+    source.alpha = std::make_unique<StripSurface>(AlphaInRed(picture));
+    // The colours are read through the same pixels, alpha ignored.
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+  }
+  source.colors = std::make_unique<StripSurface>(BitmapSurface(picture));
+  return source;
+}
+
+QByteArray ReadStandardInput() {
+  if (::isatty(STDIN_FILENO)) throw Exception("standard input is a terminal, not a picture");
+  QByteArray bytes;
+  for (;;) {
+    const qsizetype done = bytes.size();
+    bytes.resize(done + static_cast<qsizetype>(kReadChunk));
+    const ssize_t got = ::read(STDIN_FILENO, bytes.data() + done, kReadChunk);
+    if (got < 0 && errno == EINTR) {
+      bytes.resize(done);
+      continue;
+    }
+    if (got < 0) RaiseHostError(errno);
+    bytes.resize(done + got);
+    if (got == 0) return bytes;
+  }
+}
+
+// One sweep of `passes`, its progress scaled into the share that pass takes.
+void Sweep(const PixelSurface& source, PixelSurface& tile, const TileOptions& options, const TileProgress& progress,
+           int pass, int passes) {
+  SweepHooks hooks;
+  if (progress) {
+    hooks.progress = [&progress, pass, passes](std::int32_t value) {
+      // An odd width hands over values past the end; they are no progress.
+      if (value >= 0 && value <= kWhole) progress((pass * kWhole + value) / passes);
+    };
+  }
+  QuadrantSweep(source, tile, options.coefficient, hooks, SweepOptions{options.threads});
+}
+
+}  // namespace
+
+QImage ReadInput(const std::string& input) {
+  if (input == kStandardStream) return ReadPictureBytes(ReadStandardInput(), input);
+  return ReadPicture(input);
+}
+
+TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
+  StageClock clock;
+  Source source = LoadSource(job.input);
+  const std::int16_t width = source.colors->Width();
+  const std::int16_t height = source.colors->Height();
+  // Every pixel is written before the writer reads it; a sweep that stops writes no file.
+  StripSurface tile = StripSurface::Unset(width, height);
+  std::optional<StripSurface> alphaTile;
+  if (source.alpha) alphaTile.emplace(StripSurface::Unset(width, height));
+  clock.Lap("load");
+
+  const int passes = source.alpha ? 2 : 1;
+  Sweep(*source.colors, tile, options, progress, 0, passes);
+  if (source.alpha) Sweep(*source.alpha, *alphaTile, options, progress, 1, passes);
+  TileFigures figures;
+  if (measure) figures.before = {width, height, MeasureSeams(*source.colors)};
+  source = {};  // the writer's buffers take no room beside it
+  clock.Lap("sweep");
+
+  const TileImage image{tile, alphaTile ? &*alphaTile : nullptr};
+  if (job.output == kStandardStream) {
+    DescriptorSink out(STDOUT_FILENO);
+    WriteTile(out, job.format, image);
+  } else {
+    WriteTileFile(job.output, job.format, image);
+  }
+  clock.Lap("write");
+  if (measure) figures.after = MeasureSeams(tile);
+  return figures;
+}
+
+PictureSeams MeasurePicture(const std::string& input) {
+  QImage picture = ReadInput(input);
+  const BitmapSurface surface(picture);
+  return {surface.Width(), surface.Height(), MeasureSeams(surface)};
+}
+
+}  // namespace tessmo
