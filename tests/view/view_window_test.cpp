@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +78,7 @@ class ViewWindowTest : public QObject {
   void cancelKeepsPreviousTile();
   void liveRemakeWaitsForTypingToStop();
   void liveRemakeNotForLargePictures();
+  void liveRemakeCancelsTheRunGoingOn();
   void tileFaultShownAndWindowGoesOn();
 
   void openFailureKeepsPicture();
@@ -439,6 +441,30 @@ void ViewWindowTest::liveRemakeNotForLargePictures() {
   QCOMPARE(window_->Tile(), tile);
 }
 
+void ViewWindowTest::liveRemakeCancelsTheRunGoingOn() {
+  // At the limit, so a changed coefficient remakes; large enough that the run
+  // is still going when its first progress report arrives.
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 2048, 2048);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  QSignalSpy finished(maker, &tessmo::TileMaker::Finished);
+  QSignalSpy cancelled(maker, &tessmo::TileMaker::Cancelled);
+  bool typed = false;
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int) {
+    if (typed) return;
+    typed = true;
+    window_->Coefficient()->Editor()->selectAll();
+    QTest::keyClicks(window_->Coefficient()->Editor(), QStringLiteral("44"));
+  });
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(cancelled.wait(kWaitMs));
+  QCOMPARE(finished.count(), 0);
+  QVERIFY(finished.wait(kWaitMs));
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.first().at(1).toInt(), 44);
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Tile()), ReferenceTile(picture, 44)), QString());
+}
+
 void ViewWindowTest::tileFaultShownAndWindowGoesOn() {
   WritePattern(QStringLiteral("thin.bmp"), 1, 9);
   Open(PathOf(QStringLiteral("thin.bmp")));
@@ -567,16 +593,20 @@ void ViewWindowTest::settingsKeptInTheirFile() {
   QCOMPARE(window_->View()->Repeat(), 4);
   QVERIFY(Action("repeat4")->isChecked());
   QCOMPARE(window_->Coefficient()->Value(), 61);
-  QCOMPARE(window_->size(), QSize(900, 650));
+  QCOMPARE(window_->geometry(), QRect(70, 90, 900, 650));
   auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
   QCOMPARE(recent->actions().size(), 2);
   recent->actions().at(1)->trigger();
   QCOMPARE(window_->FileName(), PathOf(QStringLiteral("a.bmp")));
   // The open dialog starts in the last folder.
-  answerer_->Expect(ModalAnswerer::Cancel());
+  QString startedIn;
+  answerer_->Expect([&startedIn](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) startedIn = dialog->directory().absolutePath();
+    QTest::keyClick(modal, Qt::Key_Escape);
+  });
   Action("open")->trigger();
-  QCOMPARE(answerer_->seen.back().className, QStringLiteral("QFileDialog"));
-  QCOMPARE(QFileInfo(answerer_->seen.back().title).fileName(), QStringLiteral("Open Picture"));
+  QCOMPARE(answerer_->seen.back().title, QStringLiteral("Open Picture"));
+  QCOMPARE(startedIn, QDir(dir_->path()).absolutePath());
 }
 
 void ViewWindowTest::seamFiguresOfSourceAndTile() {
