@@ -28,11 +28,12 @@ namespace {
 // at once, and the engine passes the exception on unchanged. A picture with
 // transparency is swept twice, its alpha as the red of a second picture, as
 // tessmo-tile makes it; each sweep is half of the progress.
-void CopyRows(const PixelSurface& from, PixelSurface& to) {
+void CopyRows(const PixelSurface& from, QImage& to) {
   std::vector<TColor> row(static_cast<std::size_t>(from.Width()));
   for (int y = 0; y < from.Height(); ++y) {
     from.ReadRow(0, y, from.Width(), row.data());
-    for (int x = 0; x < from.Width(); ++x) to.SetPixel(x, y, row[static_cast<std::size_t>(x)]);
+    auto* line = reinterpret_cast<QRgb*>(to.scanLine(y));
+    for (int x = 0; x < from.Width(); ++x) line[x] = RgbFromColor(row[static_cast<std::size_t>(x)]);
   }
 }
 
@@ -56,8 +57,7 @@ QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& c
   };
   QuadrantSweep(in, strips, coefficient, hooksFrom(0, alpha ? 50 : 100));
   QImage tile(source.size(), QImage::Format_RGB32);
-  BitmapSurface out(tile);
-  CopyRows(strips, out);
+  CopyRows(strips, tile);
   if (!alpha) return tile;
 
   const StripSurface alphaSource = AlphaInRed(source);
