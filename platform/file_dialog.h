@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 
 #include <QString>
 
@@ -23,8 +22,6 @@ class FileDialog {
   // Runs the dialog modally; false when the user cancelled.
   bool Execute();
   const std::string& FileName() const { return file_name_; }
-  // The name offered next, as if it had been chosen.
-  void SetFileName(std::string fileName) { file_name_ = std::move(fileName); }
 
   // The filter as the dialog lists it ("BMP Files (*.bmp)").
   QString NameFilter() const;

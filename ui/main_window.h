@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include <QMainWindow>
 
@@ -57,15 +56,10 @@ class TfrmT : public QMainWindow {
   void K2Click();
   void K2561Click();
 
-  // `tessmo FILE`: once the event loop runs, opens the file as Open1Click does
-  // after its dialog, and the dialog offers it the next time.
-  void OpenAtStartUp(const std::string& fileName);
-
   // The client area: the parent of every control.
   QWidget* Client() const;
 
  private:
-  void OpenChosen(const std::string& fileName);
   void CreateControls();
   void CreateMenus();
 };

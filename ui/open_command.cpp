@@ -1,9 +1,7 @@
 #include <QAction>
 #include <QPushButton>
-#include <QTimer>
 
 #include "platform/file_dialog.h"
-#include "platform/handler_dispatch.h"
 #include "platform/image_control.h"
 #include "ui/main_window.h"
 #include "ui/preview_fill.h"
@@ -18,21 +16,7 @@ constexpr const char* kOpenedCaption = "GO GO and GOes' ON! ";
 void TfrmT::Open1Click() {
   SrcReady = false;
   if (!OpenD->Execute()) return;
-  OpenChosen(OpenD->FileName());
-}
-
-void TfrmT::OpenAtStartUp(const std::string& fileName) {
-  // Queued, so that an error box comes over the shown window.
-  QTimer::singleShot(0, this, [this, fileName] {
-    tessmo::Dispatch([this, fileName] {
-      SrcReady = false;
-      OpenD->SetFileName(fileName);
-      OpenChosen(fileName);
-    });
-  });
-}
-
-void TfrmT::OpenChosen(const std::string& fileName) {
+  const std::string fileName = OpenD->FileName();
   Execute1->setEnabled(true);
   btnT->show();
   btnT->setText(QString::fromUtf8(kOpenedCaption));
