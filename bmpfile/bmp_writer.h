@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bmpfile/byte_sink.h"
+#include "bmpfile/replace_file.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {
@@ -18,5 +19,14 @@ void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, con
 
 // The same bytes, into any sink.
 void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source);
+
+// The same bytes again, for the batch tool: the rows are encoded a piece of
+// rows at a time on `threads` threads at once and stored in file order, so
+// the source is read from those threads (see PixelSurface) and not in file
+// order. A failure to read raises what the read raised, after the pieces
+// before it are stored.
+void WriteBmp24InPieces(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source,
+                        int threads, ReplaceSync sync = ReplaceSync::kBeforeRename);
+void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source, int threads);
 
 }  // namespace tessmo

@@ -43,6 +43,8 @@ FileSink::~FileSink() {
 
 void FileSink::Write(const std::uint8_t* bytes, std::size_t count) {
   if (buffer_.size() + count > kBufferSize) Flush(false);
+  // As many bytes as the buffer holds gain nothing from a copy into it.
+  if (count >= kBufferSize) return Store(bytes, count);
   buffer_.insert(buffer_.end(), bytes, bytes + count);
 }
 

@@ -1,5 +1,6 @@
 // Plain 24- and 32-bit bitmaps are decoded by us straight from the file; every
 // picture must come out as Qt's decoder gives it, or be refused alike.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include "picture/picture_file.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/case_name.h"
 #include "tile/exception.h"
 
 namespace tessmo {
@@ -100,19 +102,11 @@ std::vector<std::string> CorpusFiles() {
   return files;
 }
 
-std::string FileName(const testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param;
-  for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
 using CorpusFile = testing::TestWithParam<std::string>;
 
 TEST_P(CorpusFile, LoadsAsQtDecodesIt) { ExpectSameOutcome(test::CorpusPath(GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(CorpusFiles()), FileName);
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, testing::ValuesIn(CorpusFiles()), test::CaseName());
 
 // ---- crafted files the direct decode takes --------------------------------
 
@@ -170,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, CraftedBitmap, testing::Values(
     Crafted{"w17_24bit", {.width = 17, .height = 9}},
     Crafted{"w1_32bit",  {.width = 1, .height = 2, .bitCount = 32}},
     Crafted{"w33_32bit", {.width = 33, .height = 5, .bitCount = 32}}
-), [](const auto& info) { return std::string(info.param.name); });
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Layouts, CraftedBitmap, testing::Values(
     Crafted{"top_down_24bit",          {.width = 19, .height = -11}},
     Crafted{"top_down_32bit",          {.width = 19, .height = -11, .bitCount = 32}},
@@ -180,13 +174,13 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CraftedBitmap, testing::Values(
     Crafted{"v5_header_24bit",         {.infoSize = 124, .width = 10, .height = 6}},
     Crafted{"core_header_24bit",       {.infoSize = 12, .width = 10, .height = 6}},
     Crafted{"palette_in_24bit",        {.width = 4, .height = 4, .colorsUsed = 2, .palette = {0x123456, 0xABCDEF}}}
-), [](const auto& info) { return std::string(info.param.name); });
+), test::CaseName());
 // Enough rows for several threads, each reading several pieces.
 INSTANTIATE_TEST_SUITE_P(Large, CraftedBitmap, testing::Values(
     Crafted{"bottom_up_24bit",   {.width = 2001, .height = 1203}},
     Crafted{"top_down_32bit",    {.width = 1500, .height = -1301, .bitCount = 32}},
     Crafted{"wide_few_rows",     {.width = 16383, .height = 97}}
-), [](const auto& info) { return std::string(info.param.name); });
+), test::CaseName());
 // clang-format on
 
 // ---- files cut short -------------------------------------------------------
@@ -217,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Short, CutBitmap, testing::Values(
     Cut{"last_row_32bit",     {.width = 5, .height = 3, .bitCount = 32}, 20},
     Cut{"large_last_byte",    {.width = 2001, .height = 1203}, 1},
     Cut{"all_pixels",         {.width = 4, .height = 4}, 48}
-), [](const auto& info) { return std::string(info.param.name); });
+), test::CaseName());
 // clang-format on
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "bmpfile/bmp_writer.h"
 #include "bmpfile/host_error_code.h"
 #include "formats/alpha_plane.h"
 #include "formats/descriptor_sink.h"
@@ -129,6 +130,10 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   if (job.output == kStandardStream) {
     DescriptorSink out(STDOUT_FILENO);
     WriteTile(out, job.format, image);
+  } else if (job.format == TileFormat::Bmp) {
+    // The tile in strips takes reads from several threads; a batch tool, like
+    // cp or convert, leaves the flush to the device to the system.
+    WriteBmp24InPieces(job.output, width, height, tile, options.threads, ReplaceSync::kNone);
   } else {
     WriteTileFile(job.output, job.format, image);
   }
