@@ -18,6 +18,7 @@
 #include "scratch_files.h"
 #include "tests/support/case_name.h"
 #include "tile/exception.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {

@@ -15,6 +15,7 @@
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
 #include "tests/support/command_output.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SuiteRle, testing::Values(
     SuiteCase{"Pal8RleTrns", "q/pal8rletrns.bmp", false, true},
     SuiteCase{"Pal4Rle",     "g/pal4rle.bmp",     false, true},
     SuiteCase{"Pal4RleTrns", "q/pal4rletrns.bmp", false, true}
-), [](const testing::TestParamInfo<SuiteCase>& info) { return info.param.name; });
+), test::CaseName());
 // clang-format on
 
 std::vector<Encoding> Encodings() {
@@ -143,7 +144,7 @@ std::vector<Encoding> Encodings() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ImageMagickRle8, testing::ValuesIn(Encodings()),
-                         [](const testing::TestParamInfo<Encoding>& info) { return info.param.name; });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace tessmo

@@ -15,6 +15,7 @@
 
 #include "platform/closed_popup_repaint.h"
 #include "platform/image_control.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -84,7 +85,7 @@ const Covered kCovered[] = {
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Menus, ClosedPopupRepaintTest, ::testing::ValuesIn(kCovered),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::CaseName());
 
 }  // namespace
 }  // namespace tessmo

@@ -42,12 +42,14 @@ concept Named = requires(const T& row) { std::string_view(row.name); };
 template <class T>
 concept TupleLike = requires { std::tuple_size<T>::value; };
 
-// A row's name: its `name` field, a number, the parts of a tuple one after
+// A row's name: its `name` field, the text itself, a number, the parts of a tuple one after
 // another, or else what GoogleTest prints for it.
 template <class T>
 std::string NameOf(const T& row, const std::vector<std::string>& labels = {}) {
   if constexpr (Named<T>) {
     return NameText(std::string_view(row.name));
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    return NameText(row);
   } else if constexpr (std::is_arithmetic_v<T>) {
     return NameText(std::to_string(row));
   } else if constexpr (TupleLike<T>) {

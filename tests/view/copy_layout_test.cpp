@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "view/copy_layout.h"
+#include "tests/support/case_name.h"
 
 namespace tessmo {
 namespace {
@@ -63,14 +64,14 @@ INSTANTIATE_TEST_SUITE_P(Plain, CopyLayout, ::testing::Values(
   LayoutCase{"window_across_four_copies", {5, 4}, 3, false, {3, 2, 6, 5}},
   LayoutCase{"window_past_the_content",   {5, 4}, 2, false, {-7, -3, 30, 30}},
   LayoutCase{"one_pixel",                 {1, 1}, 5, false, {0, 0, 5, 5}}
-), [](const auto& info) { return info.param.name; });
+), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(HalfOffset, CopyLayout, ::testing::Values(
   LayoutCase{"even_sides_one_copy",       {4, 2}, 1, true, {0, 0, 4, 2}},
   LayoutCase{"odd_sides_three_copies",    {5, 3}, 3, true, {0, 0, 15, 9}},
   LayoutCase{"odd_sides_window_in_middle",{5, 3}, 3, true, {4, 1, 7, 6}},
   LayoutCase{"one_wide",                  {1, 6}, 2, true, {0, 0, 2, 12}},
   LayoutCase{"five_copies_far_corner",    {7, 6}, 5, true, {30, 26, 5, 4}}
-), [](const auto& info) { return info.param.name; });
+), test::CaseName());
 // clang-format on
 
 TEST(CopyLayoutEmpty, NothingOutsideTheContentOrWithoutAPicture) {
