@@ -71,14 +71,24 @@ struct Slot {
   bool ready = false;
 };
 
+// Where a computer puts a block's pixels: column c's rows from r0 at
+// base + c * stride, and, for a result written from the workers, written on
+// from there once blended.
+struct BlockOutput {
+  TColor* base;
+  std::size_t stride;
+  PixelSurface* result;  // null: the calling thread writes the slot out
+};
+
 // One worker's own state: a blender, and for a chunk of a block's rows the
 // three source pixels of every output pixel, column by column.
 class BlockComputer {
  public:
   // The halves come from the calling thread: a worker only reads pixels.
-  BlockComputer(const PixelSurface& source, std::int16_t half_w, std::int16_t half_h, const SweepTables& tables,
-                InstructionSet instructions, std::size_t stride, int block_columns)
+  BlockComputer(const PixelSurface& source, PixelSurface* direct_result, std::int16_t half_w, std::int16_t half_h,
+                const SweepTables& tables, InstructionSet instructions, std::size_t stride, int block_columns)
       : source_(source),
+        direct_result_(direct_result),
         blender_(tables, instructions),
         half_w_(half_w),
         half_h_(half_h),
@@ -86,7 +96,8 @@ class BlockComputer {
         piece_(static_cast<std::size_t>(block_columns)),
         p0_(static_cast<std::size_t>(block_columns) * kChunkRows),
         px_(p0_.size()),
-        py_(p0_.size()) {}
+        py_(p0_.size()),
+        chunk_out_(direct_result ? p0_.size() : 0) {}
 
   void Compute(const Block& block, Slot& slot) {
     slot.fault_column = kNoFault;
@@ -98,12 +109,14 @@ class BlockComputer {
       for (int r0 = 0; r0 < block.rows && columns > 0; r0 += kChunkRows) {
         const int rows = std::min(kChunkRows, block.rows - r0);
         ReadChunk(block, r0, rows);
-        columns = BlendChunk(block, r0, rows, columns, slot, [&](int c, int r, int, int, TColor& p0, TColor& px, TColor& py) {
+        const BlockOutput out = direct_result_ ? BlockOutput{chunk_out_.data(), kChunkRows, direct_result_}
+                                               : BlockOutput{slot.pixels.get() + r0, stride_, nullptr};
+        columns = BlendChunk(block, r0, rows, columns, slot, out, [&](int c, int r, int, int, TColor& p0, TColor& px, TColor& py) {
           const std::size_t at = static_cast<std::size_t>(c) * kChunkRows + static_cast<std::size_t>(r - r0);
           p0 = p0_[at], px = px_[at], py = py_[at];
-        }, [&](int c, TColor* out) {
+        }, [&](int c, TColor* column_out) {
           const std::size_t at = static_cast<std::size_t>(c) * kChunkRows;
-          return blender_.BlendRun(block.first_y + r0, rows, &p0_[at], &px_[at], &py_[at], out);
+          return blender_.BlendRun(block.first_y + r0, rows, &p0_[at], &px_[at], &py_[at], column_out);
         });
       }
     } catch (...) {
@@ -111,7 +124,10 @@ class BlockComputer {
       // so that its failure is met where the one-thread sweep meets it.
       slot.fault_column = kNoFault;
       slot.fault = nullptr;
-      BlendChunk(block, 0, block.rows, block.columns, slot, [&](int, int, int x, int y, TColor& p0, TColor& px, TColor& py) {
+      std::vector<TColor> whole(direct_result_ ? static_cast<std::size_t>(block.columns) * stride_ : 0);
+      const BlockOutput out = direct_result_ ? BlockOutput{whole.data(), stride_, direct_result_}
+                                             : BlockOutput{slot.pixels.get(), stride_, nullptr};
+      BlendChunk(block, 0, block.rows, block.columns, slot, out, [&](int, int, int x, int y, TColor& p0, TColor& px, TColor& py) {
         p0 = source_.Pixel(x, y);
         px = source_.Pixel(PartnerOf(x, block.pass.right, half_w_), y);
         py = source_.Pixel(x, PartnerOf(y, block.pass.bottom, half_h_));
@@ -142,12 +158,12 @@ class BlockComputer {
     }
   }
 
-  // Rows r0 .. r0 + rows - 1 of the block's first `columns` columns; gives
-  // the columns left of the first fault met, or `columns` if none.
-  // `run` blends a whole column of the chunk where it can.
+  // Rows r0 .. r0 + rows - 1 of the block's first `columns` columns into
+  // `out`; gives the columns left of the first fault met, or `columns` if
+  // none. `run` blends a whole column of the chunk where it can.
   template <typename Reads, typename Run = bool (*)(int, TColor*)>
-  int BlendChunk(const Block& block, int r0, int rows, int columns, Slot& slot, const Reads& reads,
-                 const Run& run = [](int, TColor*) { return false; }) {
+  int BlendChunk(const Block& block, int r0, int rows, int columns, Slot& slot, const BlockOutput& out,
+                 const Reads& reads, const Run& run = [](int, TColor*) { return false; }) {
     int c = 0;
     int r = r0;
     try {
@@ -155,14 +171,16 @@ class BlockComputer {
         const int x = block.first_x + c;
         r = r0;
         blender_.BeginColumn(x, block.pass, block.first_y + r0, block.first_y + r0 + rows - 1);
-        TColor* out = slot.pixels.get() + static_cast<std::size_t>(c) * stride_;
-        if (run(c, out + r0)) continue;
-        for (r = r0; r < r0 + rows; ++r) {
-          const int y = block.first_y + r;
-          TColor p0, px, py;
-          reads(c, r, x, y, p0, px, py);
-          out[r] = blender_.Blend(x, y, block.pass, p0, px, py);
+        TColor* column_out = out.base + static_cast<std::size_t>(c) * out.stride;
+        if (!run(c, column_out)) {
+          for (r = r0; r < r0 + rows; ++r) {
+            const int y = block.first_y + r;
+            TColor p0, px, py;
+            reads(c, r, x, y, p0, px, py);
+            column_out[r - r0] = blender_.Blend(x, y, block.pass, p0, px, py);
+          }
         }
+        if (out.result) out.result->WriteColumn(x, block.first_y + r0, rows, column_out);
       }
       return columns;
     } catch (...) {
@@ -170,10 +188,15 @@ class BlockComputer {
       slot.fault_row = r;
       slot.fault = std::current_exception();
     }
+    // The faulting column's rows before the fault.
+    if (out.result && r > r0) {
+      out.result->WriteColumn(block.first_x + c, block.first_y + r0, r - r0, out.base + static_cast<std::size_t>(c) * out.stride);
+    }
     return c;
   }
 
   const PixelSurface& source_;
+  PixelSurface* direct_result_;
   TableBlender blender_;
   std::int16_t half_w_;
   std::int16_t half_h_;
@@ -182,17 +205,16 @@ class BlockComputer {
   std::vector<TColor> p0_;
   std::vector<TColor> px_;
   std::vector<TColor> py_;
+  std::vector<TColor> chunk_out_;
 };
-
-// Below this many pixels per thread a thread costs more to start than it saves.
-constexpr long kPixelsPerThread = 1L << 16;
 
 // The threads worth running: no more than asked, than blocks, or than the
 // pixels pay for; at least the calling thread.
-int UsefulThreads(int threads, std::size_t blocks, std::int16_t width, std::int16_t height) {
+int UsefulThreads(const SweepOptions& options, std::size_t blocks, std::int16_t width, std::int16_t height) {
   const long pixels = static_cast<long>(width) * std::max<std::int16_t>(height, 1);
-  const long paid = std::max(1L, pixels / kPixelsPerThread);
-  return static_cast<int>(std::max(1L, std::min({static_cast<long>(threads), static_cast<long>(blocks), paid})));
+  const long paid = std::max(1L, pixels / std::max(1L, options.pixels_per_thread));
+  return static_cast<int>(
+      std::max(1L, std::min({static_cast<long>(options.threads), static_cast<long>(blocks), paid})));
 }
 
 // Blocks are taken in sweep order into a ring of slots, and written out of
@@ -202,21 +224,24 @@ int UsefulThreads(int threads, std::size_t blocks, std::int16_t width, std::int1
 // known fault is taken.
 class Pipeline {
  public:
-  Pipeline(const PixelSurface& source, const SweepTables& tables, int threads, InstructionSet instructions)
+  Pipeline(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepOptions& options)
       : source_(source),
+        direct_result_(result.AcceptsUnorderedColumnWrites() ? &result : nullptr),
         tables_(tables),
-        instructions_(instructions),
+        instructions_(options.instructions),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
         blocks_(BlocksOf(source.Width(), source.Height(),
-                         BlockColumns(source.Width(), UsefulThreads(threads, 2 * source.Width(), source.Width(),
-                                                                    source.Height())))),
+                         BlockColumns(source.Width(), UsefulThreads(options, 2 * static_cast<std::size_t>(source.Width()),
+                                                                    source.Width(), source.Height())))),
         block_columns_(blocks_.empty() ? 1 : MaxColumns()),
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
-    const int useful = UsefulThreads(threads, blocks_.size(), source.Width(), source.Height());
+    const int useful = UsefulThreads(options, blocks_.size(), source.Width(), source.Height());
     const auto workers = static_cast<std::size_t>(useful - 1);
     slots_.resize(std::min(blocks_.size(), std::max<std::size_t>(2, static_cast<std::size_t>(useful) * kSlotsPerWorker)));
-    for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
+    if (!direct_result_) {
+      for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
+    }
     last_needed_ = blocks_.size();
     threads_.reserve(workers);
     for (std::size_t i = 0; i < workers; ++i) {
@@ -241,6 +266,8 @@ class Pipeline {
   Pipeline& operator=(const Pipeline&) = delete;
 
   const std::vector<Block>& Blocks() const { return blocks_; }
+  // Whether the computers write the result themselves.
+  bool WritesResult() const { return direct_result_ != nullptr; }
   // Between a slot's columns.
   std::size_t Stride() const { return stride_; }
 
@@ -299,7 +326,9 @@ class Pipeline {
   void ComputeInto(std::optional<BlockComputer>& computer, std::size_t index) {
     Slot& slot = slots_[index % slots_.size()];
     try {
-      if (!computer) computer.emplace(source_, half_w_, half_h_, tables_, instructions_, stride_, block_columns_);
+      if (!computer) {
+        computer.emplace(source_, direct_result_, half_w_, half_h_, tables_, instructions_, stride_, block_columns_);
+      }
     } catch (...) {
       slot.fault_column = 0;
       slot.fault_row = 0;
@@ -330,6 +359,7 @@ class Pipeline {
   }
 
   const PixelSurface& source_;
+  PixelSurface* direct_result_;
   const SweepTables& tables_;
   InstructionSet instructions_;
   std::int16_t half_w_;
@@ -352,9 +382,9 @@ class Pipeline {
 }  // namespace
 
 void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
-                   const SweepHooks& hooks, int threads, InstructionSet instructions) {
+                   const SweepHooks& hooks, const SweepOptions& options) {
   const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
-  Pipeline pipeline(source, tables, std::max(1, threads), instructions);
+  Pipeline pipeline(source, result, tables, options);
   std::int16_t counter = 0;
   for (std::size_t index = 0; index < pipeline.Blocks().size(); ++index) {
     const Block& block = pipeline.Blocks()[index];
@@ -366,7 +396,7 @@ void ParallelSweep(const PixelSurface& source, PixelSurface& result, const Sweep
       if (slot == nullptr) slot = &pipeline.Await(index);
       const bool faults = slot->fault_column == c;
       const int rows = faults ? slot->fault_row : block.rows;
-      if (rows > 0) {
+      if (rows > 0 && !pipeline.WritesResult()) {
         result.WriteColumn(block.first_x + c, block.first_y, rows,
                            slot->pixels.get() + static_cast<std::size_t>(c) * pipeline.Stride());
       }

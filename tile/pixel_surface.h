@@ -44,6 +44,12 @@ class PixelSurface {
     for (int i = 0; i < count; ++i) SetPixel(x, y0 + i, colors[i]);
   }
 
+  // Whether WriteColumn may be called for different columns from several
+  // threads at once, in any order. A sweep into such a surface writes it
+  // from its workers, and after a fault it may hold pixels past the
+  // faulting one.
+  virtual bool AcceptsUnorderedColumnWrites() const { return false; }
+
   bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < Width() && y < Height(); }
 };
 

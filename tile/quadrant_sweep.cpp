@@ -96,7 +96,7 @@ void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_
   // must follow its writes.
   const bool in_place = static_cast<const PixelSurface*>(&result) == &source;
   if (!options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source)) {
-    ParallelSweep(source, result, tables, hooks, options.threads, options.instructions);
+    ParallelSweep(source, result, tables, hooks, options);
     return;
   }
   TableBlender blender(tables, options.instructions);

@@ -14,8 +14,9 @@ namespace tessmo {
 // QuadrantSweepLiteral, bit for bit and in the same order. The source is read
 // ahead in row pieces, on worker threads where more than one is asked for
 // (see PixelSurface), while the hooks and every write stay on the calling
-// thread; with `reads_in_sweep_order`, and for a sweep of a surface into
-// itself, it is read pixel by pixel as the literal sweep reads it.
+// thread (but see PixelSurface::AcceptsUnorderedColumnWrites); with
+// `reads_in_sweep_order`, and for a sweep of a surface into itself, it is
+// read pixel by pixel as the literal sweep reads it.
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 

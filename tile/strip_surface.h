@@ -29,6 +29,7 @@ class StripSurface final : public PixelSurface {
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
+  bool AcceptsUnorderedColumnWrites() const override { return true; }
   // The mirror of ReadRow: `count` pixels of row y from column x0, those
   // outside the picture dropped.
   void WriteRow(int x0, int y, int count, const TColor* colors);

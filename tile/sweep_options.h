@@ -16,6 +16,9 @@ struct SweepOptions {
   // is read ahead in row pieces.
   bool reads_in_sweep_order = false;
   InstructionSet instructions = DefaultInstructionSet();  // must be supported
+  // A thread more only for each this many pixels: below that, starting it
+  // costs more than it saves.
+  long pixels_per_thread = 1L << 16;
 };
 
 }  // namespace tessmo

@@ -52,7 +52,8 @@ inline std::string LogText(const std::vector<SweepEvent>& log) {
   return os.str();
 }
 
-// The literal sweep; any other count is the fast one on that many threads.
+// The literal sweep; any other count is the fast one on that many threads,
+// however small the picture.
 inline constexpr int kLiteralSweep = 0;
 
 struct SweepRecording {
@@ -140,7 +141,8 @@ inline SweepRun RecordSweep(const PixelSurface& source, std::int32_t coefficient
         QuadrantSweep(in, out, coefficient, hooks,
                       SweepOptions{.threads = how.threads,
                                    .reads_in_sweep_order = how.reads,
-                                   .instructions = how.instructions});
+                                   .instructions = how.instructions,
+                                   .pixels_per_thread = 1});
       }
     } catch (const Exception& e) {
       run.message = e.Message();

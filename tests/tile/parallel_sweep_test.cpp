@@ -139,6 +139,46 @@ TEST_P(ReadFaultTest, StopsAtTheFirstReadOfThatPixelInSweepOrder) {
   EXPECT_GT(source.Reads(), 0);
 }
 
+// A result the workers write themselves: every pixel the literal sweep
+// writes before the fault, as it writes it; any other pixel unwritten, or on
+// more than one thread possibly already its tile value.
+TEST_P(ReadFaultTest, ResultWrittenByTheWorkersHoldsEveryPixelBeforeTheFault) {
+  const auto& [c, threads] = GetParam();
+  const FailingSource literal_source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
+  const SweepRun literal = Observe(literal_source, 20, kLiteralSweep);
+  MemorySurface whole(37, 21);
+  QuadrantSweepLiteral(RandomPicture(37, 21, 51), whole, 20);
+
+  const FailingSource source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
+  MemorySurface result(37, 21, kUnwritten);
+  ASSERT_TRUE(result.AcceptsUnorderedColumnWrites());
+  std::string message;
+  try {
+    QuadrantSweep(source, result, 20, {}, SweepOptions{.threads = threads, .pixels_per_thread = 1});
+  } catch (const Exception& e) {
+    message = e.Message();
+  }
+  EXPECT_EQ(message, literal.message);
+
+  std::vector<bool> written(result.Pixels().size());
+  for (const SweepEvent& e : literal.log) {
+    if (e.kind != SweepEvent::kWrite) continue;
+    written[static_cast<std::size_t>(e.y * 37 + e.x)] = true;
+    ASSERT_EQ(result.Pixel(e.x, e.y), static_cast<TColor>(e.value)) << "(" << e.x << ", " << e.y << ")";
+  }
+  for (int y = 0; y < 21; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      if (written[static_cast<std::size_t>(y * 37 + x)]) continue;
+      const TColor got = result.Pixel(x, y);
+      if (threads == 1) {
+        ASSERT_EQ(got, kUnwritten) << "(" << x << ", " << y << ") after the fault";
+      } else {
+        ASSERT_TRUE(got == kUnwritten || got == whole.Pixel(x, y)) << "(" << x << ", " << y << ")";
+      }
+    }
+  }
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Reads, ReadFaultTest, ::testing::Combine(::testing::Values(
     ReadFaultCase{"Never",               -5, -5},
@@ -157,7 +197,7 @@ TEST(ParallelSweepInPlace, SameAsTheLiteralSweep) {
   MemorySurface literal = RandomPicture(45, 38, 61);
   MemorySurface parallel = literal;
   QuadrantSweepLiteral(literal, literal, 20);
-  QuadrantSweep(parallel, parallel, 20, {}, SweepOptions{8});
+  QuadrantSweep(parallel, parallel, 20, {}, SweepOptions{.threads = 8, .pixels_per_thread = 1});
   EXPECT_EQ(parallel.Pixels(), literal.Pixels());
 }
 
