@@ -1,6 +1,7 @@
 #include "tile/table_blender.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "tile/store_decision.h"
 
@@ -12,6 +13,10 @@ std::vector<AxisTerms> AxisTable(std::int16_t size, std::int16_t half, Real6 cur
   // A surface of width 0 still has its centre column 0.
   const int count = std::max<int>(size, half + 1);
   std::vector<AxisTerms> table(static_cast<std::size_t>(count));
+  // Terms depend on the limited distance alone, which mirrored coordinates
+  // and those limited alike share: each is computed once, for the first
+  // coordinate that has it.
+  std::unordered_map<Real6Bits, std::size_t> first_with;
   for (int coord = 0; coord < count; ++coord) {
     AxisTerms& entry = table[static_cast<std::size_t>(coord)];
     Real6 distance;
@@ -22,8 +27,19 @@ std::vector<AxisTerms> AxisTable(std::int16_t size, std::int16_t half, Real6 cur
       entry.faulty = true;
       continue;
     }
+    const Real6 limited = LimitDistance(distance);
+    const auto [earlier, first] = first_with.try_emplace(limited.Bits(), static_cast<std::size_t>(coord));
+    if (!first) {
+      const AxisTerms& same = table[earlier->second];
+      entry.term_fault = same.term_fault;
+      entry.near_term = same.near_term;
+      entry.far_term = same.far_term;
+      entry.near_estimate = same.near_estimate;
+      entry.far_estimate = same.far_estimate;
+      entry.faulty = same.faulty;
+      continue;
+    }
     try {
-      const Real6 limited = LimitDistance(distance);
       entry.near_term = NearTerm(limited, curve_k);
       entry.far_term = FarTerm(limited, curve_k);
       entry.near_estimate = static_cast<double>(entry.near_term);

@@ -81,15 +81,22 @@ void BM_QuadrantSweepRowMajor(benchmark::State& state) { RunSweep<MemorySurface>
 
 // Wall clock: with several threads the calling thread's own time says little.
 BENCHMARK(BM_QuadrantSweep)
-    ->ArgsProduct({{512, 2048, 4096}, {1, 2, 4, 8, 0}})
+    ->ArgsProduct({{512, 1024, 2048, 4096}, {1, 2, 4, 8, 15}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_QuadrantSweepGrey)
-    ->ArgsProduct({{512, 4096}, {1, 0}})
+    ->ArgsProduct({{512, 1024, 2048, 4096}, {1, 2, 4, 8, 15}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The largest picture once: about 3 GiB while its source is made.
+BENCHMARK(BM_QuadrantSweep)
+    ->ArgsProduct({{16384}, {1, 15}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_QuadrantSweepRowMajor)
     ->ArgsProduct({{4096}, {1, 0}})
     ->ArgNames({"size", "threads"})
