@@ -9,6 +9,7 @@
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/replace_file.h"
 #include "formats/format_error.h"
+#include "formats/png_encoder.h"
 #include "picture/out_of_memory.h"
 
 namespace tessmo {
@@ -56,13 +57,14 @@ QByteArray Encode(const QImage& image, TileFormat format) {
   return bytes;
 }
 
-QByteArray EncodeTile(TileFormat format, const TileImage& tile) {
-  return Encode(ToImage(tile, tile.alpha != nullptr && KeepsAlpha(format)), format);
+// PNG by our own encoder, which runs on all threads; the rest by Qt's writers.
+std::vector<std::uint8_t> EncodeTile(TileFormat format, const TileImage& tile) {
+  if (format == TileFormat::Png) return EncodePng(tile.colors, tile.alpha, tile.threads);
+  const QByteArray bytes = Encode(ToImage(tile, tile.alpha != nullptr && KeepsAlpha(format)), format);
+  return {bytes.begin(), bytes.end()};
 }
 
-void Put(ByteSink& sink, const QByteArray& bytes) {
-  sink.Write(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
-}
+void Put(ByteSink& sink, const std::vector<std::uint8_t>& bytes) { sink.Write(bytes.data(), bytes.size()); }
 
 }  // namespace
 
@@ -80,7 +82,7 @@ void WriteTileFile(const std::string& fileName, TileFormat format, const TileIma
     return;
   }
   // Encoded before the file is touched, so the new file is written in one go.
-  const QByteArray bytes = EncodeTile(format, tile);
+  const std::vector<std::uint8_t> bytes = EncodeTile(format, tile);
   ReplaceFile(fileName, [&bytes](ByteSink& sink) { Put(sink, bytes); });
 }
 

@@ -5,6 +5,7 @@
 #include "bmpfile/byte_sink.h"
 #include "formats/tile_format.h"
 #include "tile/pixel_surface.h"
+#include "tile/sweep_options.h"
 
 namespace tessmo {
 
@@ -13,6 +14,7 @@ namespace tessmo {
 struct TileImage {
   const PixelSurface& colors;
   const PixelSurface* alpha = nullptr;
+  int threads = DefaultThreadCount();  // that may encode it
 };
 
 // Encodes `tile` as `format` into `sink`: BMP by the project's 24-bit writer

@@ -118,9 +118,42 @@ INSTANTIATE_TEST_SUITE_P(WithAlpha, WriteTileFormat, ::testing::Values(
     test::CaseName());
 // clang-format on
 
+
 std::string ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Taller than one band of rows, and each band deflated on its own thread: the
+// joins between bands and the checksum over all of them must hold.
+TEST(WriteTile, PngOfManyBandsReadsBackWhateverTheThreads) {
+  TempFolder folder;
+  constexpr std::int16_t kWide = 301, kHigh = 203;
+  MemorySurface colors(kWide, kHigh), alpha(kWide, kHigh);
+  std::vector<std::uint8_t> expected;
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < kHigh; ++y) {
+    for (int x = 0; x < kWide; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      // Smooth in places (long matches), noisy in others (literals).
+      const int r = x < 150 ? x % 256 : static_cast<int>(noise >> 24);
+      const int g = (y * 3 + x) % 256, b = static_cast<int>((noise >> 16) & 0xFF), a = (x * y) % 256;
+      colors.SetPixel(x, y, MakeColor(b, g, r));
+      alpha.SetPixel(x, y, MakeColor(0, 0, a));
+      expected.insert(expected.end(), {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                       static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)});
+    }
+  }
+  std::string first;
+  for (int threads : {1, 3, 16}) {
+    const std::filesystem::path file = folder / ("t" + std::to_string(threads) + ".png");
+    WriteTileFile(file.string(), TileFormat::Png, TileImage{colors, &alpha, threads});
+    const test::ForeignPixels back = test::ReadWithPil(file);
+    EXPECT_EQ(back.mode, "RGBA") << threads;
+    EXPECT_EQ(back.rgba, expected) << threads << " threads";
+    if (first.empty()) first = ReadAll(file);
+    EXPECT_EQ(ReadAll(file), first) << threads << " threads: the same bytes";
+  }
 }
 
 TEST(WriteTile, BmpIsTheProjectsOwnWriterByteForByte) {

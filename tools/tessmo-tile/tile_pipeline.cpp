@@ -126,7 +126,7 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   source = {};  // the writer's buffers take no room beside it
   clock.Lap("sweep");
 
-  const TileImage image{tile, alphaTile ? &*alphaTile : nullptr};
+  const TileImage image{tile, alphaTile ? &*alphaTile : nullptr, options.threads};
   if (job.output == kStandardStream) {
     DescriptorSink out(STDOUT_FILENO);
     WriteTile(out, job.format, image);

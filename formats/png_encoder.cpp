@@ -1,0 +1,182 @@
+#include "formats/png_encoder.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace tessmo {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kColourRgb = 2;
+constexpr std::uint8_t kColourRgba = 6;
+constexpr std::uint8_t kDepth = 8;
+// A zlib header any inflater takes (CMF 0x78: deflate with a 32 KiB window).
+constexpr std::array<std::uint8_t, 2> kZlibHeader{0x78, 0x01};
+// Level 2 with the filters chosen per row: about ImageMagick's size at a
+// fraction of its time (bench/compare.sh).
+constexpr int kDeflateLevel = 2;
+constexpr int kRawDeflate = -15;
+constexpr int kMemoryLevel = 8;
+// Rows per band: enough that a band's lost history costs little, few enough
+// that every thread has bands to take.
+constexpr int kBandRows = 64;
+
+enum Filter : std::uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilters };
+
+std::uint8_t PaethOf(int left, int up, int upLeft) {
+  const int p = left + up - upLeft;
+  const int toLeft = std::abs(p - left), toUp = std::abs(p - up), toUpLeft = std::abs(p - upLeft);
+  if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<std::uint8_t>(left);
+  return static_cast<std::uint8_t>(toUp <= toUpLeft ? up : upLeft);
+}
+
+// Writes `row` filtered by the filter whose bytes, read as signed, sum
+// smallest (libpng's heuristic); `above` is the previous row's raw bytes or zeros.
+void FilterRow(const std::vector<std::uint8_t>& row, const std::vector<std::uint8_t>& above, int channels,
+               std::vector<std::uint8_t>& candidate, std::uint8_t* out) {
+  const std::size_t size = row.size();
+  std::uint64_t best = UINT64_MAX;
+  for (int filter = kNone; filter < kFilters; ++filter) {
+    std::uint64_t cost = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const int left = i >= static_cast<std::size_t>(channels) ? row[i - channels] : 0;
+      const int upLeft = i >= static_cast<std::size_t>(channels) ? above[i - channels] : 0;
+      const int up = above[i];
+      int predicted = 0;
+      switch (filter) {
+        case kSub: predicted = left; break;
+        case kUp: predicted = up; break;
+        case kAverage: predicted = (left + up) / 2; break;
+        case kPaeth: predicted = PaethOf(left, up, upLeft); break;
+        default: break;
+      }
+      const auto value = static_cast<std::uint8_t>(row[i] - predicted);
+      candidate[i] = value;
+      cost += value < 128 ? value : 256 - value;
+    }
+    if (cost < best) {
+      best = cost;
+      out[0] = static_cast<std::uint8_t>(filter);
+      std::copy(candidate.begin(), candidate.end(), out + 1);
+    }
+  }
+}
+
+struct Band {
+  std::vector<std::uint8_t> deflated;
+  uLong adler = 0;
+  uLong length = 0;
+};
+
+void ReadRawRow(const PixelSurface& colors, const PixelSurface* alpha, int y, std::vector<TColor>& c,
+                std::vector<TColor>& a, std::vector<std::uint8_t>& raw) {
+  const int width = colors.Width();
+  colors.ReadRow(0, y, width, c.data());
+  if (alpha != nullptr) alpha->ReadRow(0, y, width, a.data());
+  std::size_t at = 0;
+  for (int x = 0; x < width; ++x) {
+    raw[at++] = static_cast<std::uint8_t>(RedOf(c[x]));
+    raw[at++] = static_cast<std::uint8_t>(GreenOf(c[x]));
+    raw[at++] = static_cast<std::uint8_t>(BlueOf(c[x]));
+    if (alpha != nullptr) raw[at++] = static_cast<std::uint8_t>(RedOf(a[x]));
+  }
+}
+
+Band EncodeBand(const PixelSurface& colors, const PixelSurface* alpha, int first, int last, bool final) {
+  const int width = colors.Width();
+  const int channels = alpha != nullptr ? 4 : 3;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  std::vector<TColor> c(static_cast<std::size_t>(width)), a(alpha != nullptr ? c.size() : 0);
+  std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes), candidate(rowBytes);
+  std::vector<std::uint8_t> filtered((rowBytes + 1) * static_cast<std::size_t>(last - first));
+  if (first > 0) ReadRawRow(colors, alpha, first - 1, c, a, above);
+  for (int y = first; y < last; ++y) {
+    ReadRawRow(colors, alpha, y, c, a, row);
+    FilterRow(row, above, channels, candidate, filtered.data() + (rowBytes + 1) * static_cast<std::size_t>(y - first));
+    above.swap(row);
+  }
+
+  Band band;
+  band.length = static_cast<uLong>(filtered.size());
+  band.adler = adler32(adler32(0, nullptr, 0), filtered.data(), static_cast<uInt>(filtered.size()));
+  z_stream stream{};
+  if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kRawDeflate, kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  band.deflated.resize(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16);
+  stream.next_in = filtered.data();
+  stream.avail_in = static_cast<uInt>(filtered.size());
+  stream.next_out = band.deflated.data();
+  stream.avail_out = static_cast<uInt>(band.deflated.size());
+  // A sync flush ends the band on a byte boundary with its blocks open-ended,
+  // so the next band's blocks follow on; only the last band ends the stream.
+  const int result = deflate(&stream, final ? Z_FINISH : Z_SYNC_FLUSH);
+  band.deflated.resize(band.deflated.size() - stream.avail_out);
+  deflateEnd(&stream);
+  if (result != (final ? Z_STREAM_END : Z_OK)) throw std::bad_alloc();
+  return band;
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t size) {
+  Put32(out, static_cast<std::uint32_t>(size));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  Put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodePng(const PixelSurface& colors, const PixelSurface* alpha, int threads) {
+  const int height = colors.Height();
+  const int bands = std::max(1, (height + kBandRows - 1) / kBandRows);
+  std::vector<Band> done(static_cast<std::size_t>(bands));
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (int b; (b = next.fetch_add(1)) < bands;) {
+      try {
+        done[static_cast<std::size_t>(b)] =
+            EncodeBand(colors, alpha, b * kBandRows, std::min(height, (b + 1) * kBandRows), b == bands - 1);
+      } catch (...) {
+        failed = true;
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int t = 1; t < std::min(threads, bands); ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+  if (failed) throw std::bad_alloc();
+
+  std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
+  std::vector<std::uint8_t> header;
+  Put32(header, static_cast<std::uint32_t>(colors.Width()));
+  Put32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {kDepth, alpha != nullptr ? kColourRgba : kColourRgb, 0, 0, 0});
+  PutChunk(out, "IHDR", header.data(), header.size());
+  uLong adler = adler32(0, nullptr, 0);
+  for (std::size_t b = 0; b < done.size(); ++b) {
+    std::vector<std::uint8_t>& data = done[b].deflated;
+    adler = adler32_combine(adler, done[b].adler, static_cast<z_off_t>(done[b].length));
+    if (b == 0) data.insert(data.begin(), kZlibHeader.begin(), kZlibHeader.end());
+    if (b + 1 == done.size()) Put32(data, static_cast<std::uint32_t>(adler));
+    PutChunk(out, "IDAT", data.data(), data.size());
+    std::vector<std::uint8_t>().swap(data);
+  }
+  PutChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+}  // namespace tessmo
