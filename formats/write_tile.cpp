@@ -10,6 +10,7 @@
 #include "bmpfile/replace_file.h"
 #include "formats/format_error.h"
 #include "formats/png_encoder.h"
+#include "formats/webp_encoder.h"
 #include "picture/out_of_memory.h"
 
 namespace tessmo {
@@ -17,8 +18,6 @@ namespace tessmo {
 namespace {
 
 constexpr int kJpegQuality = 95;
-// Qt's WebP writer turns lossless at the top quality.
-constexpr int kWebpLossless = 100;
 
 bool KeepsAlpha(TileFormat format) { return format != TileFormat::Jpeg && format != TileFormat::Bmp; }
 
@@ -49,7 +48,6 @@ QByteArray Encode(const QImage& image, TileFormat format) {
   QImageWriter writer(&buffer, TileFormatWord(format));
   switch (format) {
     case TileFormat::Jpeg: writer.setQuality(kJpegQuality); break;
-    case TileFormat::Webp: writer.setQuality(kWebpLossless); break;
     case TileFormat::Tiff: writer.setCompression(1); break;  // LZW
     default: break;
   }
@@ -57,9 +55,11 @@ QByteArray Encode(const QImage& image, TileFormat format) {
   return bytes;
 }
 
-// PNG by our own encoder, which runs on all threads; the rest by Qt's writers.
+// PNG by our own encoder, which runs on all threads, WebP through libwebp
+// itself, which keeps every colour; TIFF and JPEG by Qt's writers.
 std::vector<std::uint8_t> EncodeTile(TileFormat format, const TileImage& tile) {
   if (format == TileFormat::Png) return EncodePng(tile.colors, tile.alpha, tile.threads);
+  if (format == TileFormat::Webp) return EncodeWebp(tile.colors, tile.alpha);
   const QByteArray bytes = Encode(ToImage(tile, tile.alpha != nullptr && KeepsAlpha(format)), format);
   return {bytes.begin(), bytes.end()};
 }

@@ -113,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Opaque, WriteTileFormat, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(WithAlpha, WriteTileFormat, ::testing::Values(
     WriteCase{"Png",        "t.PNG",  true,  "PNG",  "RGBA", 0},
     WriteCase{"Tiff",       "t.tiff", true,  "TIFF", "RGBA", 0},
+    WriteCase{"Webp",       "t.webp", true,  "WEBP", "RGBA", 0},
     WriteCase{"Jpeg",       "t.jpeg", true,  "JPEG", "RGB",  16},
     WriteCase{"Bmp",        "t.bmp",  true,  "BMP",  "RGB",  0}),
     test::CaseName());
