@@ -158,6 +158,33 @@ list_tools() {
     "$out-cp.bmp"
   )
   [[ $tessmo_help == *--threads* ]] || commands[1]=""
+  add_png_rows "$in" "$out"
+}
+
+# PNG out: tessmo-tile's whole PNG-to-PNG run beside ImageMagick's plain PNG
+# read+write of the same picture, and each writing the BMP's pixels as PNG.
+# Left out for a tessmo-tile whose --help names no PNG.
+add_png_rows() {
+  local in=$1 out=$2
+  [[ $tessmo_help == *png* ]] || return 0
+  names+=(
+    "tessmo-tile, PNG in, PNG out"
+    "tessmo-tile, BMP in, PNG out"
+    "ImageMagick convert, PNG read+write"
+    "ImageMagick convert, BMP in, PNG out"
+  )
+  commands+=(
+    "$tessmo $in.png $out-tessmo-png.png"
+    "$tessmo $in.bmp $out-tessmo-bmp.png"
+    "$convert $in.png PNG24:$out-magick-png.png"
+    "$convert $in.bmp PNG24:$out-magick-bmp.png"
+  )
+  outputs+=(
+    "$out-tessmo-png.png"
+    "$out-tessmo-bmp.png"
+    "$out-magick-png.png"
+    "$out-magick-bmp.png"
+  )
 }
 
 # One run of a row before the timing: it must succeed and write its output, and

@@ -13,6 +13,8 @@ from pathlib import Path
 REFERENCE = "tessmo-tile"
 GEGL_PNG = "GEGL tile-seamless, PNG in, PNG out"
 MAGICK = "ImageMagick convert, read+write"
+TESSMO_PNG = "tessmo-tile, PNG in, PNG out"
+MAGICK_PNG = "ImageMagick convert, PNG read+write"
 TARGET_SIZE = 4096
 MIN_GEGL_RATIO = 10.0  # GEGL at least this many times slower than tessmo-tile
 MAX_MAGICK_RATIO = 0.5  # tessmo-tile at most 2 times ImageMagick's read+write
@@ -96,6 +98,9 @@ def print_targets(rows):
     if MAGICK in by_name:
         ratio = tessmo["median"] / by_name[MAGICK]["median"]
         print(f"- tessmo-tile at most {1 / MAX_MAGICK_RATIO:g} times ImageMagick's read+write: {ratio:.2f} ({verdict(ratio <= 1 / MAX_MAGICK_RATIO)})")
+    if TESSMO_PNG in by_name and MAGICK_PNG in by_name:
+        ratio = by_name[TESSMO_PNG]["median"] / by_name[MAGICK_PNG]["median"]
+        print(f"- tessmo-tile's PNG-to-PNG run no slower than ImageMagick's PNG read+write: {ratio:.2f} ({verdict(ratio <= 1)})")
     ratio = tessmo["memory_ratio"]
     print(f"- tessmo-tile's peak at most {MAX_MEMORY_RATIO:g} times the 32-bit pixels: {ratio:.2f} ({verdict(ratio <= MAX_MEMORY_RATIO)})")
     print()
