@@ -67,7 +67,7 @@ ReportStyle ParseReport(const std::string& text) {
 // The forms the operands may take, once every option is read.
 void CheckForm(CommandLine& line, std::vector<std::string> operands) {
   if (line.action == CommandAction::Measure) {
-    if (line.pattern || line.streamFormat) throw UsageError{"--measure makes no tile: no '-o' or '--format'"};
+    if (line.pattern || line.stream_format) throw UsageError{"--measure makes no tile: no '-o' or '--format'"};
     if (operands.empty()) throw UsageError{"--measure needs at least one FILE"};
     line.inputs = std::move(operands);
     return;
@@ -92,17 +92,17 @@ void CheckForm(CommandLine& line, std::vector<std::string> operands) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   std::vector<std::string> operands;
-  bool optionsEnded = false;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    auto valueOf = [&](const std::string& name) -> const std::string& {
+    auto value_of = [&](const std::string& name) -> const std::string& {
       if (i + 1 >= args.size()) throw UsageError{"option '" + name + "' needs a value"};
       return args[++i];
     };
-    if (optionsEnded || arg == kStandardStream || arg.empty() || arg[0] != '-') {
+    if (options_ended || arg == kStandardStream || arg.empty() || arg[0] != '-') {
       operands.push_back(arg);
     } else if (arg == "--") {
-      optionsEnded = true;
+      options_ended = true;
     } else if (arg == "--help" || arg == "-h") {
       line.action = CommandAction::Help;
       return line;
@@ -110,21 +110,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.action = CommandAction::Version;
       return line;
     } else if (arg == kShortCoefficient || arg == "--coefficient") {
-      line.options.coefficient = ParseCoefficient(valueOf(arg));
+      line.options.coefficient = ParseCoefficient(value_of(arg));
     } else if (const auto value = AttachedValue(arg, "--coefficient")) {
       line.options.coefficient = ParseCoefficient(*value);
     } else if (arg == "--threads") {
-      line.options.threads = ParseThreads(valueOf(arg));
+      line.options.threads = ParseThreads(value_of(arg));
     } else if (const auto value = AttachedValue(arg, "--threads")) {
       line.options.threads = ParseThreads(*value);
     } else if (arg == kShortOutput || arg == "--output") {
-      line.pattern = valueOf(arg);
+      line.pattern = value_of(arg);
     } else if (const auto value = AttachedValue(arg, "--output")) {
       line.pattern = *value;
     } else if (arg == "--format") {
-      line.streamFormat = ParseFormat(valueOf(arg));
+      line.stream_format = ParseFormat(value_of(arg));
     } else if (const auto value = AttachedValue(arg, "--format")) {
-      line.streamFormat = ParseFormat(*value);
+      line.stream_format = ParseFormat(*value);
     } else if (arg == "--report") {
       line.report = ReportStyle::Text;
     } else if (const auto value = AttachedValue(arg, "--report")) {

@@ -28,7 +28,7 @@ struct CommandLine {
   // `-o PATTERN`; without it the last operand is the one OUTPUT.
   std::optional<std::string> pattern;
   std::string output;
-  std::optional<TileFormat> streamFormat;  // --format, for "-" as OUTPUT
+  std::optional<TileFormat> stream_format;  // --format, for "-" as OUTPUT
   ReportStyle report = ReportStyle::None;
 };
 

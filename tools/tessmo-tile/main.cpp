@@ -68,23 +68,23 @@ int PrintHelp(const std::string& text) {
 // The image reader looks at every format plugin; one that cannot be loaded
 // (no descriptor left, say) is no concern of a run that reads BMP, and its
 // warning would break "a successful run prints nothing".
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
+QLoggingCategory::CategoryFilter previous_filter = nullptr;
 
 void QuietPluginLoader(QLoggingCategory* category) {
-  if (previousFilter != nullptr) previousFilter(category);
+  if (previous_filter != nullptr) previous_filter(category);
   if (std::strcmp(category->categoryName(), "qt.core.plugin.loader") == 0) category->setEnabled(QtWarningMsg, false);
 }
 
 int RunTiles(const tessmo::CommandLine& line, const std::vector<tessmo::TileJob>& jobs) {
   // The two-operand form keeps its messages without the input's name.
   const bool many = line.pattern.has_value();
-  const bool onTerminal = ::isatty(STDERR_FILENO);
+  const bool on_terminal = ::isatty(STDERR_FILENO);
   bool failed = false;
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const tessmo::TileJob& job = jobs[i];
     std::unique_ptr<tessmo::ProgressBar> bar;
     tessmo::TileProgress progress;
-    if (onTerminal) {
+    if (on_terminal) {
       const std::string label = many ? std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + " " + job.input + " " : "";
       bar = std::make_unique<tessmo::ProgressBar>(stderr, label);
       progress = [&bar](std::int32_t value) { bar->Show(value); };
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
   // A file-size limit then fails the write with EFBIG, reported as a full disk,
   // instead of killing the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
-  previousFilter = QLoggingCategory::installFilter(QuietPluginLoader);
+  previous_filter = QLoggingCategory::installFilter(QuietPluginLoader);
   tessmo::CommandLine line;
   std::vector<tessmo::TileJob> jobs;
   try {

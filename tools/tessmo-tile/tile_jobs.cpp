@@ -13,8 +13,8 @@ constexpr const char* kStemMark = "%s";
 constexpr const char* kStandardInputStem = "stdin";
 
 TileFormat FormatFor(const CommandLine& line, const std::string& output) {
-  if (output == kStandardStream) return line.streamFormat.value_or(TileFormat::Bmp);
-  if (line.streamFormat) throw UsageError{"--format is for a tile written to standard output ('-') only"};
+  if (output == kStandardStream) return line.stream_format.value_or(TileFormat::Bmp);
+  if (line.stream_format) throw UsageError{"--format is for a tile written to standard output ('-') only"};
   try {
     return TileFormatOfName(output);
   } catch (const EUnknownTileFormat& error) {
@@ -41,13 +41,13 @@ std::string OutputFor(const std::string& pattern, const std::string& input) {
 
 std::vector<TileJob> PlanTileJobs(const CommandLine& line) {
   std::vector<TileJob> jobs;
-  std::map<std::string, std::string> inputOf;  // by output
+  std::map<std::string, std::string> input_of;  // by output
   for (const std::string& input : line.inputs) {
     const std::string output = line.pattern ? OutputFor(*line.pattern, input) : line.output;
     if (output == kStandardStream && line.report != ReportStyle::None) {
       throw UsageError{"--report and a tile on standard output ('-') cannot share it"};
     }
-    const auto [earlier, fresh] = inputOf.emplace(SameFileKey(output), input);
+    const auto [earlier, fresh] = input_of.emplace(SameFileKey(output), input);
     if (!fresh) {
       throw UsageError{"'" + earlier->second + "' and '" + input + "' would both be written to '" + output + "'"};
     }

@@ -114,19 +114,19 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   const std::int16_t height = source.colors->Height();
   // Every pixel is written before the writer reads it; a sweep that stops writes no file.
   StripSurface tile = StripSurface::Unset(width, height);
-  std::optional<StripSurface> alphaTile;
-  if (source.alpha) alphaTile.emplace(StripSurface::Unset(width, height));
+  std::optional<StripSurface> alpha_tile;
+  if (source.alpha) alpha_tile.emplace(StripSurface::Unset(width, height));
   clock.Lap("load");
 
   const int passes = source.alpha ? 2 : 1;
   Sweep(*source.colors, tile, options, progress, 0, passes);
-  if (source.alpha) Sweep(*source.alpha, *alphaTile, options, progress, 1, passes);
+  if (source.alpha) Sweep(*source.alpha, *alpha_tile, options, progress, 1, passes);
   TileFigures figures;
   if (measure) figures.before = {width, height, MeasureSeams(*source.colors)};
   source = {};  // the writer's buffers take no room beside it
   clock.Lap("sweep");
 
-  const TileImage image{tile, alphaTile ? &*alphaTile : nullptr, options.threads};
+  const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads};
   if (job.output == kStandardStream) {
     DescriptorSink out(STDOUT_FILENO);
     WriteTile(out, job.format, image);

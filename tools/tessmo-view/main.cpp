@@ -37,16 +37,16 @@ struct CommandLine {
 // Qt has taken its own options (-platform, -display) out of argv by now.
 CommandLine Parse(int argc, char** argv) {
   CommandLine line;
-  bool optionsEnd = false;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!optionsEnd && arg == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && arg == "--help") {
+    if (!options_end && arg == "--") {
+      options_end = true;
+    } else if (!options_end && arg == "--help") {
       line.help = true;
-    } else if (!optionsEnd && arg == "--version") {
+    } else if (!options_end && arg == "--version") {
       line.version = true;
-    } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+    } else if (!options_end && arg.size() > 1 && arg[0] == '-') {
       line.error = "unknown option '" + arg + "'";
     } else if (line.file) {
       line.error = "only one FILE may be given";
