@@ -30,11 +30,11 @@ constexpr int kBandRows = 64;
 
 enum Filter : std::uint8_t { kNone, kSub, kUp, kAverage, kPaeth, kFilters };
 
-std::uint8_t PaethOf(int left, int up, int upLeft) {
-  const int p = left + up - upLeft;
-  const int toLeft = std::abs(p - left), toUp = std::abs(p - up), toUpLeft = std::abs(p - upLeft);
-  if (toLeft <= toUp && toLeft <= toUpLeft) return static_cast<std::uint8_t>(left);
-  return static_cast<std::uint8_t>(toUp <= toUpLeft ? up : upLeft);
+std::uint8_t PaethOf(int left, int up, int up_left) {
+  const int p = left + up - up_left;
+  const int to_left = std::abs(p - left), to_up = std::abs(p - up), to_up_left = std::abs(p - up_left);
+  if (to_left <= to_up && to_left <= to_up_left) return static_cast<std::uint8_t>(left);
+  return static_cast<std::uint8_t>(to_up <= to_up_left ? up : up_left);
 }
 
 // Writes `row` filtered by the filter whose bytes, read as signed, sum
@@ -47,14 +47,14 @@ void FilterRow(const std::vector<std::uint8_t>& row, const std::vector<std::uint
     std::uint64_t cost = 0;
     for (std::size_t i = 0; i < size; ++i) {
       const int left = i >= static_cast<std::size_t>(channels) ? row[i - channels] : 0;
-      const int upLeft = i >= static_cast<std::size_t>(channels) ? above[i - channels] : 0;
+      const int up_left = i >= static_cast<std::size_t>(channels) ? above[i - channels] : 0;
       const int up = above[i];
       int predicted = 0;
       switch (filter) {
         case kSub: predicted = left; break;
         case kUp: predicted = up; break;
         case kAverage: predicted = (left + up) / 2; break;
-        case kPaeth: predicted = PaethOf(left, up, upLeft); break;
+        case kPaeth: predicted = PaethOf(left, up, up_left); break;
         default: break;
       }
       const auto value = static_cast<std::uint8_t>(row[i] - predicted);
@@ -92,14 +92,14 @@ void ReadRawRow(const PixelSurface& colors, const PixelSurface* alpha, int y, st
 Band EncodeBand(const PixelSurface& colors, const PixelSurface* alpha, int first, int last, bool final) {
   const int width = colors.Width();
   const int channels = alpha != nullptr ? 4 : 3;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
   std::vector<TColor> c(static_cast<std::size_t>(width)), a(alpha != nullptr ? c.size() : 0);
-  std::vector<std::uint8_t> above(rowBytes, 0), row(rowBytes), candidate(rowBytes);
-  std::vector<std::uint8_t> filtered((rowBytes + 1) * static_cast<std::size_t>(last - first));
+  std::vector<std::uint8_t> above(row_bytes, 0), row(row_bytes), candidate(row_bytes);
+  std::vector<std::uint8_t> filtered((row_bytes + 1) * static_cast<std::size_t>(last - first));
   if (first > 0) ReadRawRow(colors, alpha, first - 1, c, a, above);
   for (int y = first; y < last; ++y) {
     ReadRawRow(colors, alpha, y, c, a, row);
-    FilterRow(row, above, channels, candidate, filtered.data() + (rowBytes + 1) * static_cast<std::size_t>(y - first));
+    FilterRow(row, above, channels, candidate, filtered.data() + (row_bytes + 1) * static_cast<std::size_t>(y - first));
     above.swap(row);
   }
 

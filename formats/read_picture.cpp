@@ -71,9 +71,9 @@ QImage DecodeByContent(QIODevice& device, const std::string& name) {
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QImage image;
   std::string failure;
-  QImageReader byContent(&device);
-  byContent.setDecideFormatFromContent(true);
-  if (!TryRead(byContent, image, failure)) {
+  QImageReader by_content(&device);
+  by_content.setDecideFormatFromContent(true);
+  if (!TryRead(by_content, image, failure)) {
     // Qt's icon reader also claims TGA headers, so a failed guess is no verdict.
     device.seek(0);
     QImageReader tga(&device, kUnsignedFormat);
@@ -90,19 +90,19 @@ QImage DecodeByContent(QIODevice& device, const std::string& name) {
 
 }  // namespace
 
-bool ReadByOwnLoader(const std::string& fileName) {
-  const std::string extension = PictureExtension(fileName);
+bool ReadByOwnLoader(const std::string& file_name) {
+  const std::string extension = PictureExtension(file_name);
   return extension == "BMP" || extension == "ICO" || extension == "WMF";
 }
 
-QImage ReadPicture(const std::string& fileName) {
+QImage ReadPicture(const std::string& file_name) {
   try {
-    if (ReadByOwnLoader(fileName)) return LoadPicture(fileName).Bitmap();
+    if (ReadByOwnLoader(file_name)) return LoadPicture(file_name).Bitmap();
     // Opened as the own loader opens files, so a missing file or a folder
     // fails with the same message.
-    const PictureFile file(fileName);
+    const PictureFile file(file_name);
     QByteArray bytes = file.ReadPrefix(file.Size());
-    return ReadPictureBytes(bytes, fileName);
+    return ReadPictureBytes(bytes, file_name);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }

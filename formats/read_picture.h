@@ -7,7 +7,7 @@
 
 namespace tessmo {
 
-// Reads the picture in the file `fileName`. Names whose extension is BMP, ICO
+// Reads the picture in the file `file_name`. Names whose extension is BMP, ICO
 // or WMF go through LoadPicture exactly as the window opens them (same checks,
 // same messages; an icon or a metafile raises "not a bitmap"); every other
 // file is read by its content through Qt's readers (a GIF gives its first
@@ -16,13 +16,13 @@ namespace tessmo {
 // grey or paletted pictures become RGB. A picture of more pixels than
 // kMaxDecodedPixels, or sides beyond kMaxPictureSide, is refused before it is
 // decoded.
-QImage ReadPicture(const std::string& fileName);
+QImage ReadPicture(const std::string& file_name);
 
 // The same for bytes that have no name (standard input), by content only;
 // `name` stands for them in messages.
 QImage ReadPictureBytes(const QByteArray& bytes, const std::string& name);
 
-// Whether ReadPicture leaves `fileName` to the project's own loader.
-bool ReadByOwnLoader(const std::string& fileName);
+// Whether ReadPicture leaves `file_name` to the project's own loader.
+bool ReadByOwnLoader(const std::string& file_name);
 
 }  // namespace tessmo

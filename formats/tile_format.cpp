@@ -32,34 +32,34 @@ bool FormatOfWord(const std::string& word, TileFormat& format) {
   return false;
 }
 
-std::size_t NameStart(const std::string& fileName) {
-  const std::size_t slash = fileName.find_last_of('/');
+std::size_t NameStart(const std::string& file_name) {
+  const std::size_t slash = file_name.find_last_of('/');
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
 // The position of the extension's dot, or npos.
-std::size_t ExtensionDot(const std::string& fileName) {
-  const std::size_t start = NameStart(fileName);
-  const std::size_t dot = fileName.find_last_of('.');
+std::size_t ExtensionDot(const std::string& file_name) {
+  const std::size_t start = NameStart(file_name);
+  const std::size_t dot = file_name.find_last_of('.');
   if (dot == std::string::npos || dot <= start) return std::string::npos;
   return dot;
 }
 
 }  // namespace
 
-std::string OutputExtension(const std::string& fileName) {
-  const std::size_t dot = ExtensionDot(fileName);
-  return dot == std::string::npos ? std::string() : fileName.substr(dot + 1);
+std::string OutputExtension(const std::string& file_name) {
+  const std::size_t dot = ExtensionDot(file_name);
+  return dot == std::string::npos ? std::string() : file_name.substr(dot + 1);
 }
 
-std::string NameStem(const std::string& fileName) {
-  const std::size_t start = NameStart(fileName);
-  const std::size_t dot = ExtensionDot(fileName);
-  return fileName.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+std::string NameStem(const std::string& file_name) {
+  const std::size_t start = NameStart(file_name);
+  const std::size_t dot = ExtensionDot(file_name);
+  return file_name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
 }
 
-TileFormat TileFormatOfName(const std::string& fileName) {
-  const std::string extension = OutputExtension(fileName);
+TileFormat TileFormatOfName(const std::string& file_name) {
+  const std::string extension = OutputExtension(file_name);
   TileFormat format = TileFormat::Bmp;
   if (!extension.empty() && !FormatOfWord(extension, format)) RaiseUnknownOutputExtension(extension);
   return format;

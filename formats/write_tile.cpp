@@ -21,20 +21,20 @@ constexpr int kJpegQuality = 95;
 
 bool KeepsAlpha(TileFormat format) { return format != TileFormat::Jpeg && format != TileFormat::Bmp; }
 
-QImage ToImage(const TileImage& tile, bool withAlpha) {
+QImage ToImage(const TileImage& tile, bool with_alpha) {
   const int width = tile.colors.Width();
   const int height = tile.colors.Height();
-  QImage image(width, height, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage image(width, height, with_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (image.isNull()) RaiseOutOfMemory();
   std::vector<TColor> colors(static_cast<std::size_t>(width));
-  std::vector<TColor> alpha(withAlpha ? static_cast<std::size_t>(width) : 0);
+  std::vector<TColor> alpha(with_alpha ? static_cast<std::size_t>(width) : 0);
   for (int y = 0; y < height; ++y) {
     tile.colors.ReadRow(0, y, width, colors.data());
-    if (withAlpha) tile.alpha->ReadRow(0, y, width, alpha.data());
+    if (with_alpha) tile.alpha->ReadRow(0, y, width, alpha.data());
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x) {
       const TColor c = colors[static_cast<std::size_t>(x)];
-      const int a = withAlpha ? RedOf(alpha[static_cast<std::size_t>(x)]) : 0xFF;
+      const int a = with_alpha ? RedOf(alpha[static_cast<std::size_t>(x)]) : 0xFF;
       line[x] = qRgba(RedOf(c), GreenOf(c), BlueOf(c), a);
     }
   }
@@ -76,14 +76,14 @@ void WriteTile(ByteSink& sink, TileFormat format, const TileImage& tile) {
   Put(sink, EncodeTile(format, tile));
 }
 
-void WriteTileFile(const std::string& fileName, TileFormat format, const TileImage& tile) {
+void WriteTileFile(const std::string& file_name, TileFormat format, const TileImage& tile) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(fileName, tile.colors.Width(), tile.colors.Height(), tile.colors);
+    WriteBmp24(file_name, tile.colors.Width(), tile.colors.Height(), tile.colors);
     return;
   }
   // Encoded before the file is touched, so the new file is written in one go.
   const std::vector<std::uint8_t> bytes = EncodeTile(format, tile);
-  ReplaceFile(fileName, [&bytes](ByteSink& sink) { Put(sink, bytes); });
+  ReplaceFile(file_name, [&bytes](ByteSink& sink) { Put(sink, bytes); });
 }
 
 }  // namespace tessmo

@@ -22,8 +22,8 @@ struct TileImage {
 // at quality 95 (alpha dropped). Alpha is straight, never premultiplied.
 void WriteTile(ByteSink& sink, TileFormat format, const TileImage& tile);
 
-// The same into the file `fileName`, through ReplaceFile: the name holds the
+// The same into the file `file_name`, through ReplaceFile: the name holds the
 // old file or the whole tile, never a part.
-void WriteTileFile(const std::string& fileName, TileFormat format, const TileImage& tile);
+void WriteTileFile(const std::string& file_name, TileFormat format, const TileImage& tile);
 
 }  // namespace tessmo
