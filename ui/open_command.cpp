@@ -16,11 +16,11 @@ constexpr const char* kOpenedCaption = "GO GO and GOes' ON! ";
 void TfrmT::Open1Click() {
   SrcReady = false;
   if (!OpenD->Execute()) return;
-  const std::string fileName = OpenD->FileName();
+  const std::string file_name = OpenD->FileName();
   Execute1->setEnabled(true);
   btnT->show();
   btnT->setText(QString::fromUtf8(kOpenedCaption));
-  imgOrg->LoadFromFile(fileName);
+  imgOrg->LoadFromFile(file_name);
   imgOrg->Update();
   ImgW = imgOrg->Width();
   ImgH = imgOrg->Height();

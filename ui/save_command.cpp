@@ -6,9 +6,9 @@
 
 void TfrmT::Save1Click() {
   if (!SaveD->Execute()) return;
-  const std::string fileName = SaveD->FileName();
+  const std::string file_name = SaveD->FileName();
   const tessmo::WaitCursor hourglass(frmT);
   ImgW = imgTile->Width();
   ImgH = imgTile->Height();
-  tessmo::WriteBmp24(fileName, ImgW, ImgH, imgTile->Canvas());
+  tessmo::WriteBmp24(file_name, ImgW, ImgH, imgTile->Canvas());
 }
