@@ -34,8 +34,8 @@ Application::Application(int& argc, char** argv) : QApplication(PrepareScreen(ar
   setWindowIcon(QIcon::fromTheme(QStringLiteral("tessmo")));
 }
 
-QString Application::TitleFromExecutable(const QString& executablePath) {
-  const QString name = QFileInfo(executablePath).completeBaseName();
+QString Application::TitleFromExecutable(const QString& executable_path) {
+  const QString name = QFileInfo(executable_path).completeBaseName();
   if (name.isEmpty()) return name;
   return name.left(1) + name.mid(1).toLower();
 }

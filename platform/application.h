@@ -17,9 +17,9 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
 
-  // The file name of `executablePath` without folder and extension, its first
+  // The file name of `executable_path` without folder and extension, its first
   // letter as it is and the rest in lower case.
-  static QString TitleFromExecutable(const QString& executablePath);
+  static QString TitleFromExecutable(const QString& executable_path);
   static QString Title();
 
   // Modal over the whole application and owned by it, not by a form.

@@ -13,8 +13,8 @@ bool ClosedPopupRepaint::eventFilter(QObject* watched, QEvent* event) {
   const QRect uncovered = popup->frameGeometry();
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window == popup || !window->isVisible()) continue;
-    const QRect onWindow = QRect(window->mapFromGlobal(uncovered.topLeft()), uncovered.size()) & window->rect();
-    if (!onWindow.isEmpty()) window->update(onWindow);
+    const QRect on_window = QRect(window->mapFromGlobal(uncovered.topLeft()), uncovered.size()) & window->rect();
+    if (!on_window.isEmpty()) window->update(on_window);
   }
   return false;
 }

@@ -7,8 +7,8 @@
 
 namespace tessmo {
 
-FileDialog::FileDialog(Mode mode, QString filter, QString defaultExtension, QWidget* owner)
-    : mode_(mode), filter_(std::move(filter)), default_extension_(std::move(defaultExtension)), owner_(owner) {}
+FileDialog::FileDialog(Mode mode, QString filter, QString default_extension, QWidget* owner)
+    : mode_(mode), filter_(std::move(filter)), default_extension_(std::move(default_extension)), owner_(owner) {}
 
 QString FileDialog::NameFilter() const {
   const qsizetype bar = filter_.indexOf(u'|');

@@ -14,10 +14,10 @@ class FileDialog {
  public:
   enum class Mode { Open, Save };
 
-  // `filter` in the form "description|pattern". An open dialog adds `defaultExtension`
+  // `filter` in the form "description|pattern". An open dialog adds `default_extension`
   // to a name typed without one; a save dialog is given none and replaces an
   // existing file without asking.
-  FileDialog(Mode mode, QString filter, QString defaultExtension, QWidget* owner);
+  FileDialog(Mode mode, QString filter, QString default_extension, QWidget* owner);
 
   // Runs the dialog modally; false when the user cancelled.
   bool Execute();

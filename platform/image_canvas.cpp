@@ -34,10 +34,10 @@ void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const Pix
   // The target's bitmap comes first, as it would for any copy onto a canvas:
   // a copy from a picture that is not a bitmap still leaves a white target.
   Surface();
-  const QImage& sourceImage = from.Image();
-  const PixelRect cellTarget = control_.IntoCell(target);
-  tessmo::CopyRect(control_.CellBitmap(), cellTarget, sourceImage, source);
-  MarkChanged(QRect(QPoint(cellTarget.left, cellTarget.top), QPoint(cellTarget.right - 1, cellTarget.bottom - 1)));
+  const QImage& source_image = from.Image();
+  const PixelRect cell_target = control_.IntoCell(target);
+  tessmo::CopyRect(control_.CellBitmap(), cell_target, source_image, source);
+  MarkChanged(QRect(QPoint(cell_target.left, cell_target.top), QPoint(cell_target.right - 1, cell_target.bottom - 1)));
 }
 
 const QImage& ImageCanvas::Image() {

@@ -34,7 +34,7 @@ void ImageControl::SetParent(QWidget* parent) {
   }
 }
 
-void ImageControl::SetAutoSize(bool autoSize) { auto_size_ = autoSize; }
+void ImageControl::SetAutoSize(bool auto_size) { auto_size_ = auto_size; }
 
 void ImageControl::SetCenter(bool center) {
   center_ = center;
@@ -55,7 +55,7 @@ void ImageControl::SetPicture(Picture picture) {
   update();
 }
 
-void ImageControl::LoadFromFile(const std::string& fileName) { SetPicture(LoadPicture(fileName)); }
+void ImageControl::LoadFromFile(const std::string& file_name) { SetPicture(LoadPicture(file_name)); }
 
 void ImageControl::Update() {
   canvas_.HandOverChanges();

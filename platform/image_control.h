@@ -27,7 +27,7 @@ class ImageControl : public QWidget {
   void SetParent(QWidget* parent);
 
   // Size the control to each new picture, keeping the top-left corner.
-  void SetAutoSize(bool autoSize);
+  void SetAutoSize(bool auto_size);
   // Show the picture centred in the control instead of at its top-left corner.
   void SetCenter(bool center);
   // Show the picture `columns` x `rows` times over: the control's canvas is then
@@ -41,7 +41,7 @@ class ImageControl : public QWidget {
   const Picture& CurrentPicture() const { return picture_; }
   void SetPicture(Picture picture);
   // Loads through the picture loader; on failure the previous picture stays.
-  void LoadFromFile(const std::string& fileName);
+  void LoadFromFile(const std::string& file_name);
 
   ImageCanvas& Canvas() { return canvas_; }
 

@@ -58,8 +58,8 @@ OuterFrame::OuterFrame(QWidget* window, QRect outer) : QObject(window), window_(
 
 OuterFrame::~OuterFrame() { StopWatching(); }
 
-bool OuterFrame::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (!watching_ || eventType != "xcb_generic_event_t") return false;
+bool OuterFrame::nativeEventFilter(const QByteArray& event_type, void* message, qintptr*) {
+  if (!watching_ || event_type != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
   const auto* change = static_cast<const xcb_property_notify_event_t*>(message);

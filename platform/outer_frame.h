@@ -22,7 +22,7 @@ class OuterFrame : public QObject, public QAbstractNativeEventFilter {
   OuterFrame(QWidget* window, QRect outer);
   ~OuterFrame() override;
 
-  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+  bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
