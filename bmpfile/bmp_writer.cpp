@@ -31,11 +31,11 @@ void put32(std::uint8_t*& at, std::uint32_t value) {
 }
 
 Header MakeHeader(std::uint32_t W, std::uint32_t H) {
-  const std::uint32_t imageSize = RowLength(W) * H;
+  const std::uint32_t image_size = RowLength(W) * H;
   Header header{};
   std::uint8_t* at = header.data();
   put16(at, kBmpSignature);           // bfType
-  put32(at, kHeaderSize + imageSize);  // bfSize
+  put32(at, kHeaderSize + image_size);  // bfSize
   put16(at, 0);                        // bfReserved1
   put16(at, 0);                        // bfReserved2
   put32(at, kHeaderSize);              // bfOffBits
@@ -45,7 +45,7 @@ Header MakeHeader(std::uint32_t W, std::uint32_t H) {
   put16(at, kPlanes);                  // biPlanes
   put16(at, kBitsPerPixel);            // biBitCount
   put32(at, kCompressionNone);         // biCompression
-  put32(at, imageSize);                // biSizeImage
+  put32(at, image_size);                // biSizeImage
   put32(at, 0);                        // biXPelsPerMeter
   put32(at, 0);                        // biYPelsPerMeter
   put32(at, 0);                        // biClrUsed
@@ -217,13 +217,13 @@ void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const Pi
   PieceEncoder(source, W, H, threads).StoreAll(sink);
 }
 
-void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source) {
-  ReplaceFile(fileName, [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
+void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source) {
+  ReplaceFile(file_name, [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
 }
 
-void WriteBmp24InPieces(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source,
+void WriteBmp24InPieces(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source,
                         int threads, ReplaceSync sync) {
-  ReplaceFile(fileName, [&](ByteSink& sink) { WriteBmp24InPieces(sink, W, H, source, threads); }, sync);
+  ReplaceFile(file_name, [&](ByteSink& sink) { WriteBmp24InPieces(sink, W, H, source, threads); }, sync);
 }
 
 }  // namespace tessmo

@@ -9,13 +9,13 @@
 
 namespace tessmo {
 
-// Creates or replaces fileName with the W x H picture of source as an
+// Creates or replaces file_name with the W x H picture of source as an
 // uncompressed 24-bit BMP, through ReplaceFile: a failure leaves an existing
 // file as it was. Each pixel is read once, in file order (bottom row first,
 // left to right); positions beyond source read as white. Any failure of the
 // creation, a write, the close or the rename raises EInOutError.
 // A negative W or H counts as 0, as MemorySurface takes it.
-void WriteBmp24(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source);
+void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source);
 
 // The same bytes, into any sink.
 void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source);
@@ -25,7 +25,7 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
 // the source is read from those threads (see PixelSurface) and not in file
 // order. A failure to read raises what the read raised, after the pieces
 // before it are stored.
-void WriteBmp24InPieces(const std::string& fileName, std::int16_t W, std::int16_t H, const PixelSurface& source,
+void WriteBmp24InPieces(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source,
                         int threads, ReplaceSync sync = ReplaceSync::kBeforeRename);
 void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source, int threads);
 

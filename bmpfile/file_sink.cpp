@@ -20,10 +20,10 @@ constexpr int kClosed = -1;
 
 }  // namespace
 
-FileSink::FileSink(const std::string& fileName) {
+FileSink::FileSink(const std::string& file_name) {
   // O_TRUNC only takes effect once the open has succeeded, so a failed
   // creation leaves an existing file as it was.
-  fd_ = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOrdinaryMode);
+  fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOrdinaryMode);
   if (fd_ < 0) RaiseHostError(errno);
   buffer_.reserve(kBufferSize);
 }

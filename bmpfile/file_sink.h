@@ -14,8 +14,8 @@ namespace tessmo {
 // closes its file unchecked.
 class FileSink final : public ByteSink {
  public:
-  // Creates fileName or truncates it in place; raises when the open fails.
-  explicit FileSink(const std::string& fileName);
+  // Creates file_name or truncates it in place; raises when the open fails.
+  explicit FileSink(const std::string& file_name);
   // Takes over a descriptor already open for writing.
   explicit FileSink(int fd);
   ~FileSink() override;

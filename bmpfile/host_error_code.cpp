@@ -6,8 +6,8 @@
 
 namespace tessmo {
 
-int InOutCodeFromErrno(int hostErrno) noexcept {
-  switch (hostErrno) {
+int InOutCodeFromErrno(int host_errno) noexcept {
+  switch (host_errno) {
     // ENOENT on creation means a folder of the path is missing, not the file.
     case ENOENT:
     case ENOTDIR:
@@ -29,10 +29,10 @@ int InOutCodeFromErrno(int hostErrno) noexcept {
     case EFBIG:
       return kDiskFull;
     default:
-      return hostErrno;
+      return host_errno;
   }
 }
 
-void RaiseHostError(int hostErrno) { throw EInOutError(InOutCodeFromErrno(hostErrno)); }
+void RaiseHostError(int host_errno) { throw EInOutError(InOutCodeFromErrno(host_errno)); }
 
 }  // namespace tessmo

@@ -88,23 +88,23 @@ void TakeOwnerAndMode(int fd, const struct stat& old) {
 }
 
 // No sync here: there is no rename to wait for, and devices and pipes refuse it.
-void WriteInPlace(const std::string& fileName, const std::function<void(ByteSink&)>& write) {
-  FileSink sink(fileName);
+void WriteInPlace(const std::string& file_name, const std::function<void(ByteSink&)>& write) {
+  FileSink sink(file_name);
   write(sink);
   sink.Close();
 }
 
 }  // namespace
 
-void ReplaceFile(const std::string& fileName, const std::function<void(ByteSink&)>& write, ReplaceSync sync) {
-  const fs::path target = FollowLinks(fileName);
+void ReplaceFile(const std::string& file_name, const std::function<void(ByteSink&)>& write, ReplaceSync sync) {
+  const fs::path target = FollowLinks(file_name);
   const std::string base = target.filename().string();
-  if (base.empty() || base == "." || base == "..") return WriteInPlace(fileName, write);
+  if (base.empty() || base == "." || base == "..") return WriteInPlace(file_name, write);
 
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) RaiseHostError(errno);
-  if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(fileName, write);
+  if (exists && !S_ISREG(old.st_mode)) return WriteInPlace(file_name, write);
   // A file the process may not write stays as it is, though its folder would
   // let a new one take its name.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) RaiseHostError(errno);

@@ -13,7 +13,7 @@ namespace tessmo {
 // costs about 75 ms on 110 ms, so it is the default.
 enum class ReplaceSync { kNone, kBeforeRename };
 
-// Stores the bytes `write` gives its sink under fileName, so that the name
+// Stores the bytes `write` gives its sink under file_name, so that the name
 // holds its old file or the complete new one, never a part: the bytes go to a
 // new file beside the target (".NAME.XXXXXX", created exclusively), which is
 // closed and renamed over it. On any failure, an exception from `write`
@@ -25,7 +25,7 @@ enum class ReplaceSync { kNone, kBeforeRename };
 // replaced. Where no new file may be made beside a target that exists, and for
 // targets that are not regular files (devices, pipes), the target is
 // truncated and written in place.
-void ReplaceFile(const std::string& fileName, const std::function<void(ByteSink&)>& write,
+void ReplaceFile(const std::string& file_name, const std::function<void(ByteSink&)>& write,
                  ReplaceSync sync = ReplaceSync::kBeforeRename);
 
 }  // namespace tessmo
