@@ -90,16 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(input);
 
   const std::uint64_t m = Significand(input);
-  const std::uint64_t doubleLow = (std::uint64_t{1} << kDoubleDropped) - 1;
-  const std::uint64_t ruleLow = (std::uint64_t{1} << kRuleDropped) - 1;
+  const std::uint64_t double_low = (std::uint64_t{1} << kDoubleDropped) - 1;
+  const std::uint64_t rule_low = (std::uint64_t{1} << kRuleDropped) - 1;
   const std::uint64_t significands[] = {
-      (m & ~doubleLow) | (doubleLow + 1) >> 1,          // a double's tie
-      (m & ~doubleLow) | doubleLow,                     // just under a double's round-up
-      (m & ~ruleLow) | (ruleLow + 1) >> 1,              // the rule's tie
-      (m & ~ruleLow) | ((ruleLow + 1) >> 1) - 1,        // just under it
-      m | ~ruleLow,                                     // all 40 kept bits set: the carry
-      (m | ~ruleLow) & ~(ruleLow >> 1),
-      m & (ruleLow | kIntegerBit),                      // kept bits a power of two
+      (m & ~double_low) | (double_low + 1) >> 1,          // a double's tie
+      (m & ~double_low) | double_low,                     // just under a double's round-up
+      (m & ~rule_low) | (rule_low + 1) >> 1,              // the rule's tie
+      (m & ~rule_low) | ((rule_low + 1) >> 1) - 1,        // just under it
+      m | ~rule_low,                                     // all 40 kept bits set: the carry
+      (m | ~rule_low) & ~(rule_low >> 1),
+      m & (rule_low | kIntegerBit),                      // kept bits a power of two
   };
   const int exponents[] = {(input[8] | input[9] << 8) & 0x7FFF, kLowestStored - 1, kLowestStored, kHighestStored,
                            kHighestStored + 1};

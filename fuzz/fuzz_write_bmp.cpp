@@ -68,16 +68,16 @@ class ReadLog final : public tessmo::PixelSurface {
   mutable std::vector<Position> reads_;
 };
 
-void CheckHeader(const std::vector<std::uint8_t>& file, int W, int H, std::uint32_t imageSize) {
+void CheckHeader(const std::vector<std::uint8_t>& file, int W, int H, std::uint32_t image_size) {
   // clang-format off
   const struct { std::size_t at, width; std::uint32_t value; const char* name; } fields[] = {
-      {0, 2, 0x4D42, "bfType"},          {2, 4, 54 + imageSize, "bfSize"},
+      {0, 2, 0x4D42, "bfType"},          {2, 4, 54 + image_size, "bfSize"},
       {6, 2, 0, "bfReserved1"},          {8, 2, 0, "bfReserved2"},
       {10, 4, 54, "bfOffBits"},          {14, 4, 40, "biSize"},
       {18, 4, static_cast<std::uint32_t>(W), "biWidth"},
       {22, 4, static_cast<std::uint32_t>(H), "biHeight"},
       {26, 2, 1, "biPlanes"},            {28, 2, 24, "biBitCount"},
-      {30, 4, 0, "biCompression"},       {34, 4, imageSize, "biSizeImage"},
+      {30, 4, 0, "biCompression"},       {34, 4, image_size, "biSizeImage"},
       {38, 4, 0, "biXPelsPerMeter"},     {42, 4, 0, "biYPelsPerMeter"},
       {46, 4, 0, "biClrUsed"},           {50, 4, 0, "biClrImportant"},
   };
@@ -94,13 +94,13 @@ void CheckHeader(const std::vector<std::uint8_t>& file, int W, int H, std::uint3
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < kSizesBytes) return 0;
-  const std::int16_t rawW = Int16At(data, 0);
-  const std::int16_t rawH = Int16At(data, 2);
-  const std::int16_t sourceW = Int16At(data, 4);
-  const std::int16_t sourceH = Int16At(data, 6);
-  if (Area(rawW, rawH) > kMostPixels || Area(sourceW, sourceH) > kMostPixels) return 0;
+  const std::int16_t raw_w = Int16At(data, 0);
+  const std::int16_t raw_h = Int16At(data, 2);
+  const std::int16_t source_w = Int16At(data, 4);
+  const std::int16_t source_h = Int16At(data, 6);
+  if (Area(raw_w, raw_h) > kMostPixels || Area(source_w, source_h) > kMostPixels) return 0;
 
-  tessmo::MemorySurface pixels(sourceW, sourceH);
+  tessmo::MemorySurface pixels(source_w, source_h);
   std::size_t at = kSizesBytes;
   for (int y = 0; y < pixels.Height(); ++y) {
     for (int x = 0; x < pixels.Width() && at + 4 <= size; ++x, at += 4) {
@@ -109,32 +109,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ReadLog source(pixels);
   tessmo::MemorySink sink;
-  tessmo::WriteBmp24(sink, rawW, rawH, source);
+  tessmo::WriteBmp24(sink, raw_w, raw_h, source);
   const std::vector<std::uint8_t>& file = sink.Bytes();
 
-  const int W = rawW > 0 ? rawW : 0;
-  const int H = rawH > 0 ? rawH : 0;
-  const std::uint32_t rowLength = static_cast<std::uint32_t>(3 * W + W % 4);
-  const std::uint32_t imageSize = rowLength * static_cast<std::uint32_t>(H);
-  Require(file.size() == 54 + std::size_t{imageSize}, "the file's length is not 54 + (3W + W mod 4) x H");
-  CheckHeader(file, W, H, imageSize);
+  const int W = raw_w > 0 ? raw_w : 0;
+  const int H = raw_h > 0 ? raw_h : 0;
+  const std::uint32_t row_length = static_cast<std::uint32_t>(3 * W + W % 4);
+  const std::uint32_t image_size = row_length * static_cast<std::uint32_t>(H);
+  Require(file.size() == 54 + std::size_t{image_size}, "the file's length is not 54 + (3W + W mod 4) x H");
+  CheckHeader(file, W, H, image_size);
 
   Require(source.Reads().size() == static_cast<std::size_t>(W) * static_cast<std::size_t>(H),
           "not every pixel was read exactly once");
   std::size_t read = 0;
   for (int row = 0; row < H; ++row) {
     const int y = H - 1 - row;
-    const std::size_t rowAt = 54 + static_cast<std::size_t>(row) * rowLength;
+    const std::size_t row_at = 54 + static_cast<std::size_t>(row) * row_length;
     for (int x = 0; x < W; ++x, ++read) {
       Require(source.Reads()[read].x == x && source.Reads()[read].y == y, "a pixel was read out of file order");
       const bool inside = x < pixels.Width() && y < pixels.Height();
       const TColor colour = inside ? pixels.Pixels()[static_cast<std::size_t>(y) * pixels.Width() + x] : 0xFFFFFF;
-      const std::size_t p = rowAt + 3 * static_cast<std::size_t>(x);
+      const std::size_t p = row_at + 3 * static_cast<std::size_t>(x);
       Require(file[p] == ((colour >> 16) & 0xFF) && file[p + 1] == ((colour >> 8) & 0xFF) && file[p + 2] == (colour & 0xFF),
               inside ? "a pixel's bytes are not its blue, green and red" : "a pixel beyond the source is not white");
     }
-    for (std::size_t pad = 3 * static_cast<std::size_t>(W); pad < rowLength; ++pad) {
-      Require(file[rowAt + pad] == 0, "a pad byte is not zero");
+    for (std::size_t pad = 3 * static_cast<std::size_t>(W); pad < row_length; ++pad) {
+      Require(file[row_at + pad] == 0, "a pad byte is not zero");
     }
   }
   return 0;
