@@ -39,18 +39,18 @@ ChannelTable FullRange(int bits) {
 }
 
 void WidenNarrowChannels(QImage& image, const BmpHeader& header) {
-  if (header.Paletted() || header.bitCount == 24) return;
+  if (header.Paletted() || header.bit_count == 24) return;
   const int red = std::popcount(header.masks[0]);
   const int green = std::popcount(header.masks[1]);
   const int blue = std::popcount(header.masks[2]);
   if (red == kChannelBits && green == kChannelBits && blue == kChannelBits) return;
-  const ChannelTable redTable = FullRange(red);
-  const ChannelTable greenTable = FullRange(green);
-  const ChannelTable blueTable = FullRange(blue);
+  const ChannelTable red_table = FullRange(red);
+  const ChannelTable green_table = FullRange(green);
+  const ChannelTable blue_table = FullRange(blue);
   for (int y = 0; y < image.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
-      line[x] = qRgb(redTable[qRed(line[x])], greenTable[qGreen(line[x])], blueTable[qBlue(line[x])]);
+      line[x] = qRgb(red_table[qRed(line[x])], green_table[qGreen(line[x])], blue_table[qBlue(line[x])]);
     }
   }
 }

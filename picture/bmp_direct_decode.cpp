@@ -29,16 +29,16 @@ bool PlainMasks(const BmpHeader& header) {
 
 // File rows [first, last) of one thread, read piece by piece.
 void DecodeRows(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target, int first, int last) {
-  const int rows_per_piece = static_cast<int>(std::max<std::uint64_t>(1, kPieceBytes / header.rowBytes));
-  const std::size_t piece_bytes = static_cast<std::size_t>(rows_per_piece) * header.rowBytes;
+  const int rows_per_piece = static_cast<int>(std::max<std::uint64_t>(1, kPieceBytes / header.row_bytes));
+  const std::size_t piece_bytes = static_cast<std::size_t>(rows_per_piece) * header.row_bytes;
   const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[piece_bytes]);
-  const int bytes_per_pixel = header.bitCount / kChannelBits;
+  const int bytes_per_pixel = header.bit_count / kChannelBits;
   for (int row = first; row < last; row += rows_per_piece) {
     const int count = std::min(rows_per_piece, last - row);
-    file.ReadAt(header.pixelOffset + header.rowBytes * static_cast<std::uint64_t>(row),
-                header.rowBytes * static_cast<std::uint64_t>(count), piece.get());
-    const auto step = static_cast<std::ptrdiff_t>(header.rowBytes);
-    if (header.topDown) {
+    file.ReadAt(header.pixel_offset + header.row_bytes * static_cast<std::uint64_t>(row),
+                header.row_bytes * static_cast<std::uint64_t>(count), piece.get());
+    const auto step = static_cast<std::ptrdiff_t>(header.row_bytes);
+    if (header.top_down) {
       target.PutRows(row, count, piece.get(), step, bytes_per_pixel);
     } else {
       // Bottom-up, the piece's last row is its topmost.
@@ -50,14 +50,14 @@ void DecodeRows(const PictureFile& file, const BmpHeader& header, BmpRowTarget& 
 }  // namespace
 
 bool DecodesDirectly(const BmpHeader& header) {
-  if (header.bitCount == 24) return header.compression == BmpCompression::None;
-  if (header.bitCount != 32) return false;
+  if (header.bit_count == 24) return header.compression == BmpCompression::None;
+  if (header.bit_count != 32) return false;
   return header.compression == BmpCompression::None ||
          (header.compression == BmpCompression::BitFields && PlainMasks(header));
 }
 
 void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target) {
-  const std::uint64_t bytes = header.rowBytes * static_cast<std::uint64_t>(header.height);
+  const std::uint64_t bytes = header.row_bytes * static_cast<std::uint64_t>(header.height);
   const int threads = static_cast<int>(
       std::clamp<std::uint64_t>(bytes / kBytesPerThread, 1, static_cast<std::uint64_t>(DefaultThreadCount())));
   const int rows_per_thread = (header.height + threads - 1) / threads;

@@ -51,12 +51,12 @@ bool KnownInfoSize(std::uint32_t size) {
 
 bool AllowedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
-BmpCompression CompressionOf(std::uint32_t code, int bitCount) {
+BmpCompression CompressionOf(std::uint32_t code, int bit_count) {
   switch (code) {
     case kBiRgb: return BmpCompression::None;
-    case kBiRle8: Require(bitCount == 8); return BmpCompression::Rle8;
-    case kBiRle4: Require(bitCount == 4); return BmpCompression::Rle4;
-    case kBiBitFields: Require(bitCount == 16 || bitCount == 32); return BmpCompression::BitFields;
+    case kBiRle8: Require(bit_count == 8); return BmpCompression::Rle8;
+    case kBiRle4: Require(bit_count == 4); return BmpCompression::Rle4;
+    case kBiBitFields: Require(bit_count == 16 || bit_count == 32); return BmpCompression::BitFields;
     default: RaiseInvalidBitmap();  // JPEG, PNG, alpha bit fields, unknown
   }
 }
@@ -69,8 +69,8 @@ bool Contiguous(std::uint32_t mask) {
 // Every colour channel needs bits of its own; alpha may be absent. Qt's
 // decoder turns channels wider than 8 bits into black, so those are refused
 // rather than shown wrong.
-void CheckMasks(const std::uint32_t (&masks)[4], int bitCount) {
-  const std::uint64_t pixelBits = (std::uint64_t{1} << bitCount) - 1;
+void CheckMasks(const std::uint32_t (&masks)[4], int bit_count) {
+  const std::uint64_t pixel_bits = (std::uint64_t{1} << bit_count) - 1;
   std::uint32_t seen = 0;
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t mask = masks[i];
@@ -78,42 +78,42 @@ void CheckMasks(const std::uint32_t (&masks)[4], int bitCount) {
       Require(i == 3);
       continue;
     }
-    Require(Contiguous(mask) && (mask & ~pixelBits) == 0 && (mask & seen) == 0 &&
+    Require(Contiguous(mask) && (mask & ~pixel_bits) == 0 && (mask & seen) == 0 &&
             std::popcount(mask) <= kWidestChannel);
     seen |= mask;
   }
 }
 
-void ReadMasks(BmpHeader& header, const QByteArray& prefix, std::uint64_t fileSize) {
+void ReadMasks(BmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
   if (header.compression == BmpCompression::BitFields) {
-    const std::uint64_t masksEnd = bmp::kMasksAt + bmp::kMaskCount * kMaskSize;
-    Require(fileSize >= masksEnd && static_cast<std::uint64_t>(prefix.size()) >= masksEnd);
+    const std::uint64_t masks_end = bmp::kMasksAt + bmp::kMaskCount * kMaskSize;
+    Require(file_size >= masks_end && static_cast<std::uint64_t>(prefix.size()) >= masks_end);
     for (std::uint64_t i = 0; i < bmp::kMaskCount; ++i) header.masks[i] = Read32(prefix, bmp::kMasksAt + i * kMaskSize);
-    if (header.infoSize >= bmp::kV4InfoSize) header.masks[3] = Read32(prefix, kAlphaMaskAt);
-    CheckMasks(header.masks, header.bitCount);
+    if (header.info_size >= bmp::kV4InfoSize) header.masks[3] = Read32(prefix, kAlphaMaskAt);
+    CheckMasks(header.masks, header.bit_count);
     return;
   }
-  if (header.bitCount == 16) std::copy(std::begin(kDefault16Masks), std::end(kDefault16Masks), header.masks);
-  if (header.bitCount == 32) std::copy(std::begin(kDefault32Masks), std::end(kDefault32Masks), header.masks);
+  if (header.bit_count == 16) std::copy(std::begin(kDefault16Masks), std::end(kDefault16Masks), header.masks);
+  if (header.bit_count == 32) std::copy(std::begin(kDefault32Masks), std::end(kDefault32Masks), header.masks);
 }
 
 void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
   long long width = 0;
   long long height = 0;
   int planes = 0;
-  if (header.infoSize == bmp::kCoreInfoSize) {
+  if (header.info_size == bmp::kCoreInfoSize) {
     width = Read16(prefix, kCoreWidthAt);
     height = Read16(prefix, kCoreHeightAt);
     planes = Read16(prefix, kCorePlanesAt);
-    header.bitCount = Read16(prefix, kCoreBitCountAt);
+    header.bit_count = Read16(prefix, kCoreBitCountAt);
   } else {
     width = ReadSigned32(prefix, kWidthAt);
     height = ReadSigned32(prefix, kHeightAt);
     planes = Read16(prefix, kPlanesAt);
-    header.bitCount = Read16(prefix, kBitCountAt);
+    header.bit_count = Read16(prefix, kBitCountAt);
   }
-  Require(width > 0 && height != 0 && planes == 1 && AllowedBitCount(header.bitCount));
-  header.topDown = height < 0;
+  Require(width > 0 && height != 0 && planes == 1 && AllowedBitCount(header.bit_count));
+  header.top_down = height < 0;
   height = std::llabs(height);
   CheckPictureSides(width, height);
   CheckDecodablePixels(width, height);
@@ -123,57 +123,57 @@ void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
 
 // The palette sits between the headers (and masks) and the pixels. A 40-byte
 // header states its length, or means the full 2^bits.
-void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t fileSize) {
-  header.paletteOffset = bmp::kFileHeaderSize + header.infoSize;
-  if (header.compression == BmpCompression::BitFields && header.infoSize == bmp::kInfoSize) {
-    header.paletteOffset += bmp::kMaskCount * kMaskSize;
+void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
+  header.palette_offset = bmp::kFileHeaderSize + header.info_size;
+  if (header.compression == BmpCompression::BitFields && header.info_size == bmp::kInfoSize) {
+    header.palette_offset += bmp::kMaskCount * kMaskSize;
   }
-  Require(header.pixelOffset >= header.paletteOffset && header.pixelOffset <= fileSize);
+  Require(header.pixel_offset >= header.palette_offset && header.pixel_offset <= file_size);
   if (!header.Paletted()) return;
-  const bool core = header.infoSize == bmp::kCoreInfoSize;
-  header.paletteEntrySize = core ? kCorePaletteEntrySize : kPaletteEntrySize;
-  const std::uint64_t room = (header.pixelOffset - header.paletteOffset) / header.paletteEntrySize;
-  const std::uint64_t full = std::uint64_t{1} << header.bitCount;
+  const bool core = header.info_size == bmp::kCoreInfoSize;
+  header.palette_entry_size = core ? kCorePaletteEntrySize : kPaletteEntrySize;
+  const std::uint64_t room = (header.pixel_offset - header.palette_offset) / header.palette_entry_size;
+  const std::uint64_t full = std::uint64_t{1} << header.bit_count;
   // A 12-byte header has no length field: Qt reads all 2^bits entries, and
   // from a shorter palette it would take pixel bytes for colours.
   const std::uint64_t stated = core ? full : Read32(prefix, kColorsUsedAt);
-  header.paletteEntries = stated == 0 ? full : stated;
-  Require(header.paletteEntries >= 1 && header.paletteEntries <= room);
+  header.palette_entries = stated == 0 ? full : stated;
+  Require(header.palette_entries >= 1 && header.palette_entries <= room);
 }
 
 }  // namespace
 
-BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t fileSize) {
+BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t file_size) {
   const auto have = static_cast<std::uint64_t>(prefix.size());
   Require(have >= bmp::kFileHeaderSize + 4 && prefix[0] == 'B' && prefix[1] == 'M');
   BmpHeader header;
-  header.infoSize = Read32(prefix, bmp::kInfoSizeAt);
-  Require(KnownInfoSize(header.infoSize) && have >= bmp::kFileHeaderSize + header.infoSize);
-  header.pixelOffset = Read32(prefix, kPixelOffsetAt);
+  header.info_size = Read32(prefix, bmp::kInfoSizeAt);
+  Require(KnownInfoSize(header.info_size) && have >= bmp::kFileHeaderSize + header.info_size);
+  header.pixel_offset = Read32(prefix, kPixelOffsetAt);
   ReadDimensions(header, prefix);
-  const bool core = header.infoSize == bmp::kCoreInfoSize;
-  header.compression = core ? BmpCompression::None : CompressionOf(Read32(prefix, kCompressionAt), header.bitCount);
+  const bool core = header.info_size == bmp::kCoreInfoSize;
+  header.compression = core ? BmpCompression::None : CompressionOf(Read32(prefix, kCompressionAt), header.bit_count);
   // Run-length rows can only be stored bottom-up.
-  Require(!(header.topDown && header.Rle()));
-  ReadMasks(header, prefix, fileSize);
-  ReadPalette(header, prefix, fileSize);
-  header.rowBytes = (static_cast<std::uint64_t>(header.width) * header.bitCount + 31) / 32 * 4;
+  Require(!(header.top_down && header.Rle()));
+  ReadMasks(header, prefix, file_size);
+  ReadPalette(header, prefix, file_size);
+  header.row_bytes = (static_cast<std::uint64_t>(header.width) * header.bit_count + 31) / 32 * 4;
   return header;
 }
 
-std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t fileSize) {
+std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t file_size) {
   if (!header.Rle()) {
-    const std::uint64_t end = header.pixelOffset + header.rowBytes * static_cast<std::uint64_t>(header.height);
-    Require(end <= fileSize);
+    const std::uint64_t end = header.pixel_offset + header.row_bytes * static_cast<std::uint64_t>(header.height);
+    Require(end <= file_size);
     return end;
   }
   // No stream a common encoder writes is longer than a one-pixel run per
   // pixel of the padded row (encoders code the padding as pixels) plus an end
   // of line per row and the end mark; reading further would only read garbage.
   constexpr std::uint64_t kRunBytes = 2;
-  const std::uint64_t paddedWidth = header.rowBytes * 8 / static_cast<std::uint64_t>(header.bitCount);
-  const std::uint64_t longest = kRunBytes * (paddedWidth + 1) * header.height + kRunBytes;
-  return std::min(fileSize, header.pixelOffset + longest);
+  const std::uint64_t padded_width = header.row_bytes * 8 / static_cast<std::uint64_t>(header.bit_count);
+  const std::uint64_t longest = kRunBytes * (padded_width + 1) * header.height + kRunBytes;
+  return std::min(file_size, header.pixel_offset + longest);
 }
 
 }  // namespace tessmo

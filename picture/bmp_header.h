@@ -28,31 +28,31 @@ inline constexpr std::uint64_t kLongestHeader = kFileHeaderSize + kV5InfoSize;
 }  // namespace bmp
 
 struct BmpHeader {
-  std::uint32_t infoSize = 0;
-  std::uint32_t pixelOffset = 0;
+  std::uint32_t info_size = 0;
+  std::uint32_t pixel_offset = 0;
   int width = 0;
-  int height = 0;  // always positive; see topDown
-  bool topDown = false;
-  int bitCount = 0;
+  int height = 0;  // always positive; see top_down
+  bool top_down = false;
+  int bit_count = 0;
   BmpCompression compression = BmpCompression::None;
-  std::uint64_t paletteOffset = 0;
-  int paletteEntrySize = 0;
-  std::uint64_t paletteEntries = 0;  // entries pixels may index
+  std::uint64_t palette_offset = 0;
+  int palette_entry_size = 0;
+  std::uint64_t palette_entries = 0;  // entries pixels may index
   std::uint32_t masks[4] = {};       // red, green, blue, alpha; bit fields only
-  std::uint64_t rowBytes = 0;        // uncompressed rows, padding included
+  std::uint64_t row_bytes = 0;        // uncompressed rows, padding included
 
-  bool Paletted() const { return bitCount <= 8; }
+  bool Paletted() const { return bit_count <= 8; }
   bool Rle() const { return compression == BmpCompression::Rle8 || compression == BmpCompression::Rle4; }
 };
 
-// Checks the headers of a BMP file of `fileSize` bytes from its first bytes
+// Checks the headers of a BMP file of `file_size` bytes from its first bytes
 // (at least bmp::kLongestHeader of them, or the whole file when shorter) and
 // returns what the pixel data check and the decoder need. Raises
 // "ビットマップイメージが不正です" for anything inconsistent and EPictureTooLarge
 // for sides beyond 16 bits; nothing is allocated by the sizes it reads.
-BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t fileSize);
+BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t file_size);
 
 // How many bytes from the start of the file the decoder needs.
-std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t fileSize);
+std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t file_size);
 
 }  // namespace tessmo

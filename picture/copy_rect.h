@@ -12,9 +12,9 @@ struct PixelRect {
   int bottom = 0;
 };
 
-// Copies `srcRect` of `source` into `destRect` of `dest`, stretched to the
+// Copies `src_rect` of `source` into `dest_rect` of `dest`, stretched to the
 // target by plain pixel copy (nearest source pixel). Positions outside either
 // image are skipped. Both images are Format_RGB32.
-void CopyRect(QImage& dest, const PixelRect& destRect, const QImage& source, const PixelRect& srcRect);
+void CopyRect(QImage& dest, const PixelRect& dest_rect, const QImage& source, const PixelRect& src_rect);
 
 }  // namespace tessmo

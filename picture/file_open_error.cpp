@@ -2,6 +2,6 @@
 
 namespace tessmo {
 
-void RaiseCannotOpen(const std::string& fileName) { throw EFOpenError("ファイル " + fileName + " は開けません"); }
+void RaiseCannotOpen(const std::string& file_name) { throw EFOpenError("ファイル " + file_name + " は開けません"); }
 
 }  // namespace tessmo

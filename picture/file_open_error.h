@@ -12,6 +12,6 @@ class EFOpenError : public Exception {
   using Exception::Exception;
 };
 
-[[noreturn]] void RaiseCannotOpen(const std::string& fileName);
+[[noreturn]] void RaiseCannotOpen(const std::string& file_name);
 
 }  // namespace tessmo

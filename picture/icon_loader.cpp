@@ -56,20 +56,20 @@ std::uint64_t RowBytes(std::uint64_t width, std::uint64_t bits) {
 // for the rest; rows the image's bytes do not hold would come out as stray
 // memory. So the DIB must describe the directory's picture and hold its
 // palette, colour rows and mask rows whole.
-void CheckDib(const QByteArray& bytes, std::uint64_t at, std::uint64_t imageBytes, int width, int height) {
-  Require(imageBytes >= kDibHeaderSize);
+void CheckDib(const QByteArray& bytes, std::uint64_t at, std::uint64_t image_bytes, int width, int height) {
+  Require(image_bytes >= kDibHeaderSize);
   const int bits = Read16(bytes, at + kDibBitCountAt);
   Require(ReadSigned32(bytes, at + kDibWidthAt) == width && ReadSigned32(bytes, at + kDibHeightAt) == 2 * height &&
           SupportedBitCount(bits) && Read32(bytes, at + kDibCompressionAt) == kUncompressed);
-  const std::uint64_t fullPalette = bits <= kLargestPalettedBits ? std::uint64_t{1} << bits : 0;
-  const std::uint64_t coloursUsed = Read32(bytes, at + kDibColoursUsedAt);
-  Require(coloursUsed <= fullPalette || bits > kLargestPalettedBits);
-  const std::uint64_t palette = bits > kLargestPalettedBits ? 0 : coloursUsed != 0 ? coloursUsed : fullPalette;
+  const std::uint64_t full_palette = bits <= kLargestPalettedBits ? std::uint64_t{1} << bits : 0;
+  const std::uint64_t colours_used = Read32(bytes, at + kDibColoursUsedAt);
+  Require(colours_used <= full_palette || bits > kLargestPalettedBits);
+  const std::uint64_t palette = bits > kLargestPalettedBits ? 0 : colours_used != 0 ? colours_used : full_palette;
   const auto rows = static_cast<std::uint64_t>(height);
   const std::uint64_t needed = kDibHeaderSize + kPaletteEntrySize * palette +
                                rows * RowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
                                rows * RowBytes(static_cast<std::uint64_t>(width), 1);
-  Require(imageBytes >= needed);
+  Require(image_bytes >= needed);
 }
 
 }  // namespace
@@ -79,26 +79,26 @@ Picture LoadIcon(const PictureFile& file) {
   const QByteArray head = file.ReadPrefix(kDirectorySize);
   Require(size >= kDirectorySize && Read16(head, kReservedAt) == 0 && Read16(head, kTypeAt) == kIconType);
   const std::uint16_t count = Read16(head, kCountAt);
-  const std::uint64_t directoryEnd = kDirectorySize + kEntrySize * count;
-  Require(count >= 1 && directoryEnd <= size);
-  const QByteArray directory = file.ReadPrefix(directoryEnd);
-  auto offsetOf = [&](std::uint64_t i) -> std::uint64_t { return Read32(directory, kDirectorySize + kEntrySize * i + kEntryOffsetAt); };
-  std::uint64_t end = directoryEnd;
+  const std::uint64_t directory_end = kDirectorySize + kEntrySize * count;
+  Require(count >= 1 && directory_end <= size);
+  const QByteArray directory = file.ReadPrefix(directory_end);
+  auto offset_of = [&](std::uint64_t i) -> std::uint64_t { return Read32(directory, kDirectorySize + kEntrySize * i + kEntryOffsetAt); };
+  std::uint64_t end = directory_end;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t bytes = Read32(directory, kDirectorySize + kEntrySize * i + kEntryBytesAt);
-    Require(bytes >= kLeadSize && offsetOf(i) >= directoryEnd && offsetOf(i) + bytes <= size);
-    end = std::max(end, offsetOf(i) + bytes);
+    Require(bytes >= kLeadSize && offset_of(i) >= directory_end && offset_of(i) + bytes <= size);
+    end = std::max(end, offset_of(i) + bytes);
   }
   const QByteArray bytes = file.ReadPrefix(end);
   for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint32_t lead = Read32(bytes, offsetOf(i));
+    const std::uint32_t lead = Read32(bytes, offset_of(i));
     Require(lead == kDibHeaderSize || lead == kPngSignature);
   }
   // Only the first image is decoded and shown.
   const int width = Side(ByteAt(directory, kDirectorySize + kEntryWidthAt));
   const int height = Side(ByteAt(directory, kDirectorySize + kEntryHeightAt));
-  if (Read32(bytes, offsetOf(0)) == kDibHeaderSize) {
-    CheckDib(bytes, offsetOf(0), Read32(directory, kDirectorySize + kEntryBytesAt), width, height);
+  if (Read32(bytes, offset_of(0)) == kDibHeaderSize) {
+    CheckDib(bytes, offset_of(0), Read32(directory, kDirectorySize + kEntryBytesAt), width, height);
   }
   const QImage first = DecodeWithQt(bytes, "ico");
   Require(!first.isNull() && first.width() == width && first.height() == height);

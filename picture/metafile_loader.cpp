@@ -51,17 +51,17 @@ std::uint16_t Checksum(const QByteArray& file) {
 }
 
 // Logical units to pixels, rounded to nearest.
-long long Pixels(int units, int unitsPerInch) {
-  return (static_cast<long long>(units) * kPixelsPerInch + unitsPerInch / 2) / unitsPerInch;
+long long Pixels(int units, int units_per_inch) {
+  return (static_cast<long long>(units) * kPixelsPerInch + units_per_inch / 2) / units_per_inch;
 }
 
-void CheckMetafileHeader(const QByteArray& file, std::uint64_t fileSize) {
+void CheckMetafileHeader(const QByteArray& file, std::uint64_t file_size) {
   const std::uint16_t type = Read16(file, kTypeAt);
   const std::uint16_t version = Read16(file, kVersionAt);
   Require((type == kMemoryType || type == kDiskType) && Read16(file, kHeaderWordsAt) == kHeaderWords &&
           (version == kVersion1 || version == kVersion3));
   const std::uint64_t end = kPlaceableSize + kWordSize * Read32(file, kSizeWordsAt);
-  Require(end >= kPlaceableSize + kWordSize * kHeaderWords && end <= fileSize);
+  Require(end >= kPlaceableSize + kWordSize * kHeaderWords && end <= file_size);
 }
 
 // The records must tile the stated size exactly and end with the end record.

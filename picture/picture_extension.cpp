@@ -19,13 +19,13 @@ std::size_t Characters(const std::string& text) {
 
 }  // namespace
 
-std::string PictureExtension(const std::string& fileName) {
+std::string PictureExtension(const std::string& file_name) {
   // Dots in folder names are not extensions.
-  const std::size_t slash = fileName.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return {};
-  std::string extension = fileName.substr(dot + 1);
+  const std::size_t slash = file_name.find_last_of('/');
+  const std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = file_name.find_last_of('.');
+  if (dot == std::string::npos || dot < name_start) return {};
+  std::string extension = file_name.substr(dot + 1);
   if (Characters(extension) > kMaxExtensionLength) return {};
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return extension;

@@ -12,10 +12,10 @@
 
 namespace tessmo {
 
-PictureFile::PictureFile(const std::string& fileName) : name_(fileName) {
+PictureFile::PictureFile(const std::string& file_name) : name_(file_name) {
   // Without O_NONBLOCK a FIFO's open waits for a writer, for ever if none comes;
   // reads of a regular file ignore the flag.
-  fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd_ < 0) RaiseCannotOpen(name_);
   struct stat status {};
   // A folder, a FIFO or a device opens but is no picture file.

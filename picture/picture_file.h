@@ -12,7 +12,7 @@ namespace tessmo {
 class PictureFile {
  public:
   // Raises EFOpenError for a file that is missing, unreadable or not a regular file.
-  explicit PictureFile(const std::string& fileName);
+  explicit PictureFile(const std::string& file_name);
   ~PictureFile();
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;

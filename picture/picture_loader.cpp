@@ -58,21 +58,21 @@ Picture LoadKind(PictureKind kind, const PictureFile& file) {
 
 }  // namespace
 
-Picture LoadPicture(const std::string& fileName) {
+Picture LoadPicture(const std::string& file_name) {
   // The extension decides before the file is touched.
-  const PictureKind kind = KindOf(PictureExtension(fileName));
+  const PictureKind kind = KindOf(PictureExtension(file_name));
   try {
-    const PictureFile file(fileName);
+    const PictureFile file(file_name);
     return LoadKind(kind, file);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }
 }
 
-StripSurface LoadPictureInStrips(const std::string& fileName) {
-  const PictureKind kind = KindOf(PictureExtension(fileName));
+StripSurface LoadPictureInStrips(const std::string& file_name) {
+  const PictureKind kind = KindOf(PictureExtension(file_name));
   try {
-    const PictureFile file(fileName);
+    const PictureFile file(file_name);
     if (kind == PictureKind::Bitmap) {
       const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
       if (DecodesDirectly(header)) {

@@ -34,19 +34,19 @@ QImage DecodeWithQt(const QByteArray& file, const char* format) {
   QImageReader reader(&buffer, format);
   reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();
-  const QImage::Format imageFormat = reader.imageFormat();
+  const QImage::Format image_format = reader.imageFormat();
   // Run-length pictures may skip pixels, and Qt leaves those unwritten. Hand
   // it a zeroed image to decode into, so they come out as the first palette
   // colour (as on a fresh device-independent bitmap) instead of stray memory.
   QImage image;
-  if (size.isValid() && !size.isEmpty() && imageFormat != QImage::Format_Invalid) {
-    image = QImage(size, imageFormat);
+  if (size.isValid() && !size.isEmpty() && image_format != QImage::Format_Invalid) {
+    image = QImage(size, image_format);
     if (image.isNull()) RaiseOutOfMemory();
     image.fill(0);
   }
   if (reader.read(&image)) return image;
   // Qt says only that it failed; a retry at the stated size tells memory apart.
-  if (size.isValid() && !size.isEmpty() && !CanAllocate(size, imageFormat)) RaiseOutOfMemory();
+  if (size.isValid() && !size.isEmpty() && !CanAllocate(size, image_format)) RaiseOutOfMemory();
   return {};
 }
 

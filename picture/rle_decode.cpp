@@ -31,9 +31,9 @@ void Require(bool condition) {
 
 QList<QRgb> PaletteOf(const BmpHeader& header, const QByteArray& file) {
   QList<QRgb> colours;
-  colours.reserve(static_cast<qsizetype>(header.paletteEntries));
-  for (std::uint64_t i = 0; i < header.paletteEntries; ++i) {
-    const std::uint64_t at = header.paletteOffset + i * static_cast<std::uint64_t>(header.paletteEntrySize);
+  colours.reserve(static_cast<qsizetype>(header.palette_entries));
+  for (std::uint64_t i = 0; i < header.palette_entries; ++i) {
+    const std::uint64_t at = header.palette_offset + i * static_cast<std::uint64_t>(header.palette_entry_size);
     colours.push_back(qRgb(ByteAt(file, at + kRedAt), ByteAt(file, at + kGreenAt), ByteAt(file, at + kBlueAt)));
   }
   return colours;
@@ -42,7 +42,7 @@ QList<QRgb> PaletteOf(const BmpHeader& header, const QByteArray& file) {
 class RleDecoder {
  public:
   RleDecoder(const BmpHeader& header, const QByteArray& file, QImage& image)
-      : header_(header), file_(file), image_(image), at_(header.pixelOffset),
+      : header_(header), file_(file), image_(image), at_(header.pixel_offset),
         end_(static_cast<std::uint64_t>(file.size())) {}
 
   void Run() {
@@ -84,7 +84,7 @@ class RleDecoder {
   std::uint8_t* Row() const { return image_.scanLine(static_cast<int>(header_.height - 1 - y_)) + x_; }
 
   std::uint8_t Index(unsigned index) const {
-    Require(index < header_.paletteEntries);
+    Require(index < header_.palette_entries);
     return static_cast<std::uint8_t>(index);
   }
 
