@@ -5,6 +5,9 @@
 #
 #   bench/compare.sh [--sizes "512 2048 4096"] [--runs N] [--tessmo PATH]
 #                    [--taskset CPULIST]
+#
+# tessmo-tile's stages (load, sweep, write) are timed by the tool itself with
+# TESSMO_STAGE_TIMES set; GEGL and G'MIC are left out above 4096 pixels.
 set -euo pipefail
 
 readonly usage='Usage: bench/compare.sh [--sizes "512 2048 4096"] [--runs N] [--tessmo PATH] [--taskset CPULIST]
@@ -39,6 +42,7 @@ note() {
 }
 
 sizes="512 2048 4096"
+slow_limit=4096
 runs=""
 tessmo=""
 cpulist=""
@@ -116,6 +120,8 @@ make_pictures() {
 runs_for() {
   if [[ -n $runs ]]; then
     printf '%s\n' "$runs"
+  elif (($1 > 4096)); then
+    printf '1\n'
   elif (($1 >= 4096)); then
     printf '3\n'
   elif (($1 >= 2048)); then
@@ -132,6 +138,8 @@ list_tools() {
   names=(
     "tessmo-tile"
     "tessmo-tile --threads 1"
+    "tessmo-tile --threads 2"
+    "tessmo-tile --threads 8"
     "GEGL tile-seamless, PNG in, PNG out"
     "GEGL tile-seamless, BMP in, PNG out"
     "G'MIC fx_make_seamless 0"
@@ -142,6 +150,8 @@ list_tools() {
   commands=(
     "$tessmo $in.bmp $out-tessmo.bmp"
     "$tessmo --threads 1 $in.bmp $out-tessmo-1.bmp"
+    "$tessmo --threads 2 $in.bmp $out-tessmo-2.bmp"
+    "$tessmo --threads 8 $in.bmp $out-tessmo-8.bmp"
     "$gegl $in.png -o $out-gegl-png.png -- gegl:tile-seamless"
     "$gegl $in.bmp -o $out-gegl-bmp.png -- gegl:tile-seamless"
     "$gmic $in.bmp fx_make_seamless 0 -o $out-gmic.bmp"
@@ -151,13 +161,21 @@ list_tools() {
   outputs=(
     "$out-tessmo.bmp"
     "$out-tessmo-1.bmp"
+    "$out-tessmo-2.bmp"
+    "$out-tessmo-8.bmp"
     "$out-gegl-png.png"
     "$out-gegl-bmp.png"
     "$out-gmic.bmp"
     "$out-magick.bmp"
     "$out-cp.bmp"
   )
-  [[ $tessmo_help == *--threads* ]] || commands[1]=""
+  if [[ $tessmo_help != *--threads* ]]; then
+    commands[1]="" commands[2]="" commands[3]=""
+  fi
+  # GEGL and G'MIC take minutes on the largest pictures.
+  if (($1 > slow_limit)); then
+    commands[4]="" commands[5]="" commands[6]=""
+  fi
   add_png_rows "$in" "$out"
 }
 
@@ -204,6 +222,18 @@ check_and_measure_memory() {
   [[ -s $output ]] || { note "compare.sh: $name wrote no $output on the ${size}x${size} picture"; return 1; }
 }
 
+# tessmo-tile's own times of its stages (load, sweep, write), one line each per
+# run, into stages-SIZE.txt.
+measure_stages() {
+  local size=$1 count=$2 run
+  local in=$scratch/in-$size out=$scratch/out-$size
+  : >"$scratch/stages-$size.txt"
+  for ((run = 0; run < count; run++)); do
+    TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" "$in.bmp" "$out-stages.bmp" 2>>"$scratch/stages-$size.txt" ||
+      die "tessmo-tile failed on the ${size}x${size} picture"
+  done
+}
+
 # Appends one line per row to rows.txt, in table order: size|name|peak KiB, or
 # size|name||why the row has no figures.
 measure_size() {
@@ -213,8 +243,10 @@ measure_size() {
   list_tools "$size"
   local i memory=$scratch/memory
   for i in "${!names[@]}"; do
-    if [[ -z ${commands[i]} ]]; then
+    if [[ -z ${commands[i]} && ${names[i]} == tessmo-tile* ]]; then
       printf '%s|%s||skipped, its --help names no --threads option\n' "$size" "${names[i]}" >>"$scratch/rows.txt"
+    elif [[ -z ${commands[i]} ]]; then
+      printf '%s|%s||skipped above %s pixels: too slow\n' "$size" "${names[i]}" "$slow_limit" >>"$scratch/rows.txt"
     elif check_and_measure_memory "$size" "${names[i]}" "${commands[i]}" "${outputs[i]}" "$memory"; then
       timed+=(--command-name "${names[i]}" "${pin_words}${commands[i]}")
       printf '%s|%s|%s|\n' "$size" "${names[i]}" "$(tail -n 1 "$memory")" >>"$scratch/rows.txt"
@@ -225,6 +257,7 @@ measure_size() {
       failures=$((failures + 1))
     fi
   done
+  measure_stages "$size" "$count"
   note "Timing the ${size}x${size} picture, $count runs each after one warm-up"
   # --shell=none: no shell start-up in the figures, which matters for cp.
   "$hyperfine" --shell=none --warmup 1 --runs "$count" --export-json "$scratch/times-$size.json" "${timed[@]}" >&2 ||

@@ -1,12 +1,10 @@
 #include "picture/bitmap_surface.h"
 
+#include <cstdint>
+
 #include "picture/graphic_error.h"
 
 namespace tessmo {
-
-TColor ColorFromRgb(QRgb rgb) { return MakeColor(qBlue(rgb), qGreen(rgb), qRed(rgb)); }
-
-QRgb RgbFromColor(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 BitmapSurface::BitmapSurface(QImage& image)
     : image_(image),
@@ -38,8 +36,12 @@ void BitmapSurface::ReadRow(int x0, int y, int count, TColor* out) const {
 
 void BitmapSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
-  for (int y = rows.first; y < rows.last; ++y) {
-    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = RgbFromColor(colors[y - y0]);
+  if (rows.last == rows.first) return;
+  // One detach check for the column, then a step of a line per pixel.
+  const qsizetype line = image_.bytesPerLine();
+  std::uint8_t* at = image_.scanLine(rows.first) + static_cast<qsizetype>(x) * sizeof(QRgb);
+  for (int y = rows.first; y < rows.last; ++y, at += line) {
+    *reinterpret_cast<QRgb*>(at) = RgbFromColor(colors[y - y0]);
   }
 }
 

@@ -27,8 +27,9 @@ class BitmapSurface final : public PixelSurface {
   std::int16_t height_;
 };
 
-// QRgb (0xAARRGGBB) and TColor (0x00BBGGRR) swap red and blue.
-TColor ColorFromRgb(QRgb rgb);
-QRgb RgbFromColor(TColor color);
+// QRgb (0xAARRGGBB) and TColor (0x00BBGGRR) swap red and blue. Inline: the
+// sweep's bulk reads and writes convert every pixel.
+inline TColor ColorFromRgb(QRgb rgb) { return MakeColor(qBlue(rgb), qGreen(rgb), qRed(rgb)); }
+inline QRgb RgbFromColor(TColor color) { return qRgb(RedOf(color), GreenOf(color), BlueOf(color)); }
 
 }  // namespace tessmo

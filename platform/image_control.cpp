@@ -1,5 +1,6 @@
 #include "platform/image_control.h"
 
+#include <cstdlib>
 #include <utility>
 
 #include <QCoreApplication>
@@ -16,6 +17,18 @@ namespace tessmo {
 namespace {
 
 constexpr const char* kWindowedProperty = "tessmoWindowed";
+constexpr qsizetype kCacheLine = 64;
+
+// The sweep writes the result column by column. Lines a power of two apart
+// land in a few cache sets and push each other out between two columns; an
+// odd number of cache lines per line spreads a column over every set.
+QImage ColumnFriendlyImage(QSize size) {
+  if (size.isEmpty()) return QImage(size, QImage::Format_RGB32);
+  const qsizetype line = ((static_cast<qsizetype>(size.width()) * 4 + kCacheLine - 1) / kCacheLine | 1) * kCacheLine;
+  auto* bits = static_cast<uchar*>(std::malloc(static_cast<std::size_t>(line) * static_cast<std::size_t>(size.height())));
+  if (bits == nullptr) return {};
+  return QImage(bits, size.width(), size.height(), line, QImage::Format_RGB32, [](void* data) { std::free(data); }, bits);
+}
 
 }  // namespace
 
@@ -86,7 +99,7 @@ void ImageControl::paintEvent(QPaintEvent* event) {
 
 QImage& ImageControl::CellBitmap() {
   if (picture_.Kind() == PictureKind::None) {
-    QImage white(CellSize(), QImage::Format_RGB32);
+    QImage white = ColumnFriendlyImage(CellSize());
     if (white.isNull() && !CellSize().isEmpty()) RaiseOutOfMemory();
     white.fill(Qt::white);
     picture_ = Picture::FromBitmap(std::move(white));

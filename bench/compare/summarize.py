@@ -16,9 +16,15 @@ MAGICK = "ImageMagick convert, read+write"
 TESSMO_PNG = "tessmo-tile, PNG in, PNG out"
 MAGICK_PNG = "ImageMagick convert, PNG read+write"
 TARGET_SIZE = 4096
+ONE_THREAD = "tessmo-tile --threads 1"
+# From the fewest threads to the most: each at most as slow as the one before.
+BY_THREADS = ["tessmo-tile --threads 1", "tessmo-tile --threads 2", "tessmo-tile --threads 8", "tessmo-tile"]
 MIN_GEGL_RATIO = 10.0  # GEGL at least this many times slower than tessmo-tile
-MAX_MAGICK_RATIO = 0.5  # tessmo-tile at most 2 times ImageMagick's read+write
-MAX_MEMORY_RATIO = 3.0  # peak memory over the picture's 32-bit pixels
+MAX_MAGICK_RATIO = 0.40  # tessmo-tile's time over ImageMagick's read+write, all cores
+MAX_MAGICK_RATIO_PINNED = 0.75  # the same on two cores
+MAX_MEMORY_RATIO = 2.2  # peak memory over the picture's 32-bit pixels
+MEMORY_SIZES = (4096, 8192)
+MAX_LINEAR_RATIO = 1.2  # one thread's time per pixel, largest size over smallest
 BYTES_PER_PIXEL = 4
 KIB = 1024
 MIB = 1024 * 1024
@@ -88,7 +94,28 @@ def print_table(size, rows):
         print()
 
 
-def print_targets(rows):
+def read_stages(scratch, size):
+    """Median milliseconds of each stage from tessmo-tile's own lines."""
+    path = scratch / f"stages-{size}.txt"
+    stages = {}
+    if not path.exists():
+        return stages
+    for line in path.read_text().splitlines():
+        words = line.split()
+        if len(words) == 4 and words[0] == "tessmo-tile:" and words[3] == "ms":
+            stages.setdefault(words[1], []).append(float(words[2]))
+    return {stage: statistics.median(times) for stage, times in stages.items()}
+
+
+def print_stages(size, stages):
+    if not stages:
+        return
+    parts = ", ".join(f"{stage} {ms:.1f} ms" for stage, ms in stages.items())
+    print(f"tessmo-tile's stages at {size} x {size} (medians): {parts}")
+    print()
+
+
+def print_targets(rows, pinned):
     by_name = {row["name"]: row for row in rows if "median" in row}
     tessmo = by_name[REFERENCE]
     print(f"Targets at {TARGET_SIZE} x {TARGET_SIZE}:")
@@ -96,14 +123,47 @@ def print_targets(rows):
         ratio = by_name[GEGL_PNG]["ratio"]
         print(f"- GEGL tile-seamless at least {MIN_GEGL_RATIO:g} times slower: {ratio:.2f} ({verdict(ratio >= MIN_GEGL_RATIO)})")
     if MAGICK in by_name:
+        limit = MAX_MAGICK_RATIO_PINNED if pinned else MAX_MAGICK_RATIO
         ratio = tessmo["median"] / by_name[MAGICK]["median"]
-        print(f"- tessmo-tile at most {1 / MAX_MAGICK_RATIO:g} times ImageMagick's read+write: {ratio:.2f} ({verdict(ratio <= 1 / MAX_MAGICK_RATIO)})")
+        print(f"- tessmo-tile at most {limit:g} times ImageMagick's read+write: {ratio:.2f} ({verdict(ratio <= limit)})")
     if TESSMO_PNG in by_name and MAGICK_PNG in by_name:
         ratio = by_name[TESSMO_PNG]["median"] / by_name[MAGICK_PNG]["median"]
         print(f"- tessmo-tile's PNG-to-PNG run no slower than ImageMagick's PNG read+write: {ratio:.2f} ({verdict(ratio <= 1)})")
-    ratio = tessmo["memory_ratio"]
-    print(f"- tessmo-tile's peak at most {MAX_MEMORY_RATIO:g} times the 32-bit pixels: {ratio:.2f} ({verdict(ratio <= MAX_MEMORY_RATIO)})")
+    print_thread_order(by_name)
     print()
+
+
+def print_thread_order(by_name):
+    timed = [name for name in BY_THREADS if name in by_name]
+    for fewer, more in zip(timed, timed[1:]):
+        a, b = by_name[fewer]["median"], by_name[more]["median"]
+        print(f"- {more} ({b:.3f} s) no slower than {fewer} ({a:.3f} s): {verdict(b <= a)}")
+
+
+def print_overall(sizes):
+    """The targets that span sizes: memory at 4096 and 8192, one thread linear."""
+    lines = []
+    for size in MEMORY_SIZES:
+        row = next((r for r in sizes.get(size, []) if r["name"] == REFERENCE and "memory_ratio" in r), None)
+        if row:
+            ratio = row["memory_ratio"]
+            lines.append(f"- peak at {size} x {size} at most {MAX_MEMORY_RATIO:g} times the 32-bit pixels: "
+                         f"{ratio:.2f} ({verdict(ratio <= MAX_MEMORY_RATIO)})")
+    per_pixel = {}
+    for size, rows in sizes.items():
+        row = next((r for r in rows if r["name"] == ONE_THREAD and "median" in r), None)
+        if row:
+            per_pixel[size] = row["median"] / (size * size) * 1e9
+    if len(per_pixel) >= 2:
+        smallest, largest = min(per_pixel), max(per_pixel)
+        ratio = per_pixel[largest] / per_pixel[smallest]
+        figures = ", ".join(f"{size}: {ns:.1f}" for size, ns in sorted(per_pixel.items()))
+        lines.append(f"- --threads 1 within {MAX_LINEAR_RATIO:g} times linear from {smallest} to {largest} "
+                     f"(ns a pixel, whole process: {figures}): {ratio:.2f} ({verdict(ratio <= MAX_LINEAR_RATIO)})")
+    if lines:
+        print("Targets across sizes:")
+        print("\n".join(lines))
+        print()
 
 
 def verdict(met):
@@ -128,11 +188,14 @@ def main():
     print("Whole process, file in, file out. ratio = the tool's median / tessmo-tile's median;")
     print("peak = largest resident set of one run (GNU time %M).")
     print()
-    for size, rows in read_rows(args.scratch).items():
+    sizes = read_rows(args.scratch)
+    for size, rows in sizes.items():
         measure(size, rows, read_times(args.scratch, size))
         print_table(size, rows)
+        print_stages(size, read_stages(args.scratch, size))
         if size == TARGET_SIZE:
-            print_targets(rows)
+            print_targets(rows, bool(args.taskset))
+    print_overall(sizes)
 
 
 if __name__ == "__main__":

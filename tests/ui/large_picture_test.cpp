@@ -7,9 +7,11 @@
 #include <QAction>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,14 @@ void LargePictureTest::opensExecutesAndSaves4096() {
   const qint64 engineMs = clock.elapsed();
   QCOMPARE(FirstDifference(SurfaceOf(QImage(saved, "BMP")), expected), QString());
   QCOMPARE(FirstDifference(SurfaceOf(QGuiApplication::clipboard()->image()), expected), QString());
+
+  // The batch tool makes the same file from the same picture, byte for byte.
+  const QString batch = dir.filePath(QStringLiteral("batch.bmp"));
+  QCOMPARE(QProcess::execute(QStringLiteral(TESSMO_TILE), {QStringLiteral("-k"), QStringLiteral("20"), source, batch}), 0);
+  QFile windowFile(saved);
+  QFile batchFile(batch);
+  QVERIFY(windowFile.open(QIODevice::ReadOnly) && batchFile.open(QIODevice::ReadOnly));
+  QVERIFY(windowFile.readAll() == batchFile.readAll());
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
