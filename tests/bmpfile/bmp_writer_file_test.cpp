@@ -78,7 +78,7 @@ struct FailureCase {
   int code;
   std::string message;
   Leaves leaves;
-  bool needsPermissionChecks;  // root passes them: run as another user
+  bool needs_permission_checks;  // root passes them: run as another user
 };
 
 std::ostream& operator<<(std::ostream& os, const FailureCase& c) {
@@ -142,7 +142,7 @@ TEST_P(BmpWriterFailure, RaisesItsCodeAndMessage) {
   TempFolder folder;
   const fs::path target = c.prepare(folder);
   const MemorySurface source = test::PatternSurface(3, 3);
-  if (c.needsPermissionChecks && ::geteuid() == 0) {
+  if (c.needs_permission_checks && ::geteuid() == 0) {
     EXPECT_EQ(CodeAsOrdinaryUser(folder, target, source), c.code);
   } else {
     try {
@@ -201,8 +201,8 @@ TEST(BmpWriterLimits, TooManyOpenFilesLeavesTheOldFile) {
     (void)e.Message();
   }
   {
-    LimitGuard noNewFiles(RLIMIT_NOFILE, 0);
-    ASSERT_TRUE(noNewFiles.Ok());
+    LimitGuard no_new_files(RLIMIT_NOFILE, 0);
+    ASSERT_TRUE(no_new_files.Ok());
     try {
       WriteBmp24(target.string(), 2, 2, MemorySurface(2, 2));
     } catch (const EInOutError& e) {

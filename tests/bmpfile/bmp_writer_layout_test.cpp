@@ -79,15 +79,15 @@ struct LayoutCase {
   std::string name;
   std::int16_t w;
   std::int16_t h;
-  std::uint32_t rowPad;
-  std::uint32_t rowLength;
-  std::uint32_t imageSize;
-  std::uint32_t fileSize;
+  std::uint32_t row_pad;
+  std::uint32_t row_length;
+  std::uint32_t image_size;
+  std::uint32_t file_size;
 };
 
 std::ostream& operator<<(std::ostream& os, const LayoutCase& c) {
-  return os << c.w << "x" << c.h << ": pad " << c.rowPad << ", row " << c.rowLength << ", image " << c.imageSize
-            << ", file " << c.fileSize;
+  return os << c.w << "x" << c.h << ": pad " << c.row_pad << ", row " << c.row_length << ", image " << c.image_size
+            << ", file " << c.file_size;
 }
 
 using BmpWriterLayout = testing::TestWithParam<LayoutCase>;
@@ -97,10 +97,10 @@ TEST_P(BmpWriterLayout, HeaderSizesAndPixelArea) {
   const MemorySurface source = test::PatternSurface(c.w, c.h);
   const Bytes bytes = Encode(c.w, c.h, source);
 
-  ASSERT_EQ(bytes.size(), c.fileSize);
+  ASSERT_EQ(bytes.size(), c.file_size);
   EXPECT_EQ(bytes[0], 'B');
   EXPECT_EQ(bytes[1], 'M');
-  EXPECT_EQ(Get32(bytes, 2), c.fileSize);
+  EXPECT_EQ(Get32(bytes, 2), c.file_size);
   EXPECT_EQ(Get32(bytes, 6), 0u);
   EXPECT_EQ(Get32(bytes, 10), 54u);
   EXPECT_EQ(Get32(bytes, 14), 40u);
@@ -109,12 +109,12 @@ TEST_P(BmpWriterLayout, HeaderSizesAndPixelArea) {
   EXPECT_EQ(Get16(bytes, 26), 1u);
   EXPECT_EQ(Get16(bytes, 28), 24u);
   EXPECT_EQ(Get32(bytes, 30), 0u);
-  EXPECT_EQ(Get32(bytes, 34), c.imageSize);
+  EXPECT_EQ(Get32(bytes, 34), c.image_size);
   for (std::size_t at = 38; at < 54; ++at) ASSERT_EQ(bytes[at], 0) << "offset " << at;
 
   for (int row = 0; row < c.h; ++row) {
     const int y = c.h - 1 - row;
-    const std::size_t start = 54 + static_cast<std::size_t>(row) * c.rowLength;
+    const std::size_t start = 54 + static_cast<std::size_t>(row) * c.row_length;
     for (int x = 0; x < c.w; ++x) {
       const TColor color = test::PatternColor(x, y);
       const std::size_t at = start + 3 * static_cast<std::size_t>(x);
@@ -122,7 +122,7 @@ TEST_P(BmpWriterLayout, HeaderSizesAndPixelArea) {
       ASSERT_EQ(bytes[at + 1], (color >> 8) & 0xFF) << "green of " << x << "," << y;
       ASSERT_EQ(bytes[at + 2], color & 0xFF) << "red of " << x << "," << y;
     }
-    for (std::uint32_t p = 0; p < c.rowPad; ++p) ASSERT_EQ(bytes[start + 3 * c.w + p], 0) << "pad of row " << row;
+    for (std::uint32_t p = 0; p < c.row_pad; ++p) ASSERT_EQ(bytes[start + 3 * c.w + p], 0) << "pad of row " << row;
   }
 }
 
@@ -200,13 +200,13 @@ TEST(BmpWriterSource, ReadsEachPixelOnceInFileOrder) {
   RecordingSurface source(3, 4);
   const Bytes bytes = Encode(3, 4, source);
 
-  std::vector<std::pair<int, int>> fileOrder;
+  std::vector<std::pair<int, int>> file_order;
   for (int y = 3; y >= 0; --y)
-    for (int x = 0; x < 3; ++x) fileOrder.emplace_back(x, y);
-  EXPECT_EQ(source.Reads(), fileOrder);
+    for (int x = 0; x < 3; ++x) file_order.emplace_back(x, y);
+  EXPECT_EQ(source.Reads(), file_order);
 
   // The n-th read's answer is the n-th pixel's bytes: each read lands where it belongs.
-  for (std::size_t n = 0; n < fileOrder.size(); ++n) {
+  for (std::size_t n = 0; n < file_order.size(); ++n) {
     const std::size_t at = 54 + (n / 3) * 12 + (n % 3) * 3;
     ASSERT_EQ(bytes[at + 2], n + 1) << "red of pixel " << n;
   }

@@ -38,19 +38,19 @@ struct ReaderCase {
   std::string name;
   std::int16_t w;
   std::int16_t h;
-  std::int16_t sourceW;  // smaller than w or h: the rest reads white
-  std::int16_t sourceH;
+  std::int16_t source_w;  // smaller than w or h: the rest reads white
+  std::int16_t source_h;
 };
 
 std::ostream& operator<<(std::ostream& os, const ReaderCase& c) {
-  return os << c.w << "x" << c.h << " from a " << c.sourceW << "x" << c.sourceH << " source";
+  return os << c.w << "x" << c.h << " from a " << c.source_w << "x" << c.source_h << " source";
 }
 
 class BmpWriterReader : public testing::TestWithParam<ReaderCase> {
  protected:
   void SetUp() override {
     const ReaderCase& c = GetParam();
-    source_ = std::make_unique<MemorySurface>(test::PatternSurface(c.sourceW, c.sourceH));
+    source_ = std::make_unique<MemorySurface>(test::PatternSurface(c.source_w, c.source_h));
     path_ = folder_ / (c.name + ".bmp");
     WriteBmp24(path_.string(), c.w, c.h, *source_);
   }

@@ -53,21 +53,21 @@ INSTANTIATE_TEST_SUITE_P(Numbered, InOutErrorMessage, testing::Values(
 // Host errors the file tests cannot provoke on an ordinary machine.
 struct HostCase {
   std::string name;
-  int hostErrno;
+  int host_errno;
   int code;
 };
 
 std::ostream& operator<<(std::ostream& os, const HostCase& c) {
-  return os << "errno " << c.hostErrno << " -> " << c.code;
+  return os << "errno " << c.host_errno << " -> " << c.code;
 }
 
 using HostErrorCode = testing::TestWithParam<HostCase>;
 
 TEST_P(HostErrorCode, MapsToTheTableCode) {
   const HostCase& c = GetParam();
-  EXPECT_EQ(InOutCodeFromErrno(c.hostErrno), c.code);
+  EXPECT_EQ(InOutCodeFromErrno(c.host_errno), c.code);
   try {
-    RaiseHostError(c.hostErrno);
+    RaiseHostError(c.host_errno);
     FAIL() << "RaiseHostError returned";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.Code(), c.code);

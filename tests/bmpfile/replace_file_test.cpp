@@ -69,7 +69,7 @@ TEST(ReplaceFile, WritesBesideTheTargetAndRenamesOverIt) {
   TempFolder folder;
   const fs::path target = folder / "tile.bmp";
   WriteFileBytes(target, kOldContents);
-  const ino_t oldInode = StatOf(target).st_ino;
+  const ino_t old_inode = StatOf(target).st_ino;
   std::set<std::string> during;
   ReplaceFile(target.string(), [&](ByteSink& sink) {
     WriteBytes(sink, kNewContents);
@@ -80,7 +80,7 @@ TEST(ReplaceFile, WritesBesideTheTargetAndRenamesOverIt) {
   during.erase("tile.bmp");
   EXPECT_TRUE(std::regex_match(*during.begin(), std::regex(R"(\.tile\.bmp\.[A-Za-z0-9]{6})"))) << *during.begin();
   EXPECT_EQ(ReadFileBytes(target), kNewContents);
-  EXPECT_NE(StatOf(target).st_ino, oldInode);
+  EXPECT_NE(StatOf(target).st_ino, old_inode);
   EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"tile.bmp"});
 }
 
@@ -120,11 +120,11 @@ struct LimitCase {
   rlim_t limit;
   std::int16_t w;
   std::int16_t h;
-  bool oldFile;
+  bool old_file;
 };
 
 std::ostream& operator<<(std::ostream& os, const LimitCase& c) {
-  return os << c.w << "x" << c.h << " under a " << c.limit << "-byte limit" << (c.oldFile ? " over an old file" : "");
+  return os << c.w << "x" << c.h << " under a " << c.limit << "-byte limit" << (c.old_file ? " over an old file" : "");
 }
 
 using ReplaceFileLimit = testing::TestWithParam<LimitCase>;
@@ -133,7 +133,7 @@ TEST_P(ReplaceFileLimit, RaisesDiskFullAndLeavesWhatWasThere) {
   const LimitCase& c = GetParam();
   TempFolder folder;
   const fs::path target = folder / "tile.bmp";
-  if (c.oldFile) WriteFileBytes(target, kOldContents);
+  if (c.old_file) WriteFileBytes(target, kOldContents);
   const MemorySurface source = test::PatternSurface(c.w, c.h);
   ASSERT_GT(Encode(c.w, c.h, source).size(), c.limit);
   int code = 0;
@@ -152,7 +152,7 @@ TEST_P(ReplaceFileLimit, RaisesDiskFullAndLeavesWhatWasThere) {
   }
   EXPECT_EQ(code, 101);
   EXPECT_EQ(message, "ディスクがいっぱいです");
-  if (c.oldFile) {
+  if (c.old_file) {
     EXPECT_EQ(ReadFileBytes(target), kOldContents);
     EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"tile.bmp"});
   } else {
@@ -255,7 +255,7 @@ struct LinkCase {
   std::vector<std::pair<std::string, std::string>> links;  // link -> what it says, made in order
   std::string given;                                       // the name handed to ReplaceFile
   std::string file;                                        // where the bytes must land
-  bool oldFile;
+  bool old_file;
 };
 
 std::ostream& operator<<(std::ostream& os, const LinkCase& c) { return os << c.given << " -> " << c.file; }
@@ -267,13 +267,13 @@ TEST_P(ReplaceFileLink, ReplacesTheFileTheLinkPointsTo) {
   TempFolder folder;
   fs::create_directory(folder / "real");
   fs::create_directory(folder / "links");
-  if (c.oldFile) WriteFileBytes(folder / c.file, kOldContents);
-  auto textOf = [&](const std::string& text) { return text == kAbsolute ? folder / c.file : fs::path(text); };
-  for (const auto& [link, text] : c.links) fs::create_symlink(textOf(text), folder / link);
+  if (c.old_file) WriteFileBytes(folder / c.file, kOldContents);
+  auto text_of = [&](const std::string& text) { return text == kAbsolute ? folder / c.file : fs::path(text); };
+  for (const auto& [link, text] : c.links) fs::create_symlink(text_of(text), folder / link);
   ReplaceFile((folder / c.given).string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
   for (const auto& [link, text] : c.links) {
     ASSERT_TRUE(fs::is_symlink(folder / link)) << link;
-    EXPECT_EQ(fs::read_symlink(folder / link), textOf(text)) << link;
+    EXPECT_EQ(fs::read_symlink(folder / link), text_of(text)) << link;
   }
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.file)));
   EXPECT_EQ(ReadFileBytes(folder / c.file), kNewContents);

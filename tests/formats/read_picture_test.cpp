@@ -27,8 +27,8 @@ using test::TempFolder;
 struct ReadCase {
   const char* name;
   const char* kind;       // what picture_files.py makes
-  const char* convertTo;  // "" or ImageMagick's output name for that picture
-  const char* fileName;   // the name it is read under
+  const char* convert_to;  // "" or ImageMagick's output name for that picture
+  const char* file_name;   // the name it is read under
   bool alpha;
 };
 
@@ -39,11 +39,11 @@ class ReadByContent : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(ReadByContent, GivesThePixelsAnotherReaderSees) {
   const ReadCase& c = GetParam();
   TempFolder folder;
-  const std::filesystem::path file = folder / c.fileName;
-  if (*c.convertTo != '\0') {
+  const std::filesystem::path file = folder / c.file_name;
+  if (*c.convert_to != '\0') {
     const std::filesystem::path made = folder / "made.png";
     test::MakePicture(c.kind, made);
-    test::RunCommand(std::string(TESSMO_CONVERT) + " " + test::Quoted(made.string()) + " " + c.convertTo + ":" +
+    test::RunCommand(std::string(TESSMO_CONVERT) + " " + test::Quoted(made.string()) + " " + c.convert_to + ":" +
                      test::Quoted(file.string()));
   } else {
     test::MakePicture(c.kind, file);
@@ -119,7 +119,7 @@ struct FailureCase {
   const char* name;
   Made made;
   const char* what;      // the picture_files.py kind or the bytes
-  const char* fileName;  // under the scratch folder
+  const char* file_name;  // under the scratch folder
   std::string message;   // "NAME" stands for the file's path
 };
 
@@ -130,7 +130,7 @@ class ReadFailure : public ::testing::TestWithParam<FailureCase> {};
 TEST_P(ReadFailure, RaisesItsMessage) {
   const FailureCase& c = GetParam();
   TempFolder folder;
-  const std::filesystem::path file = folder / c.fileName;
+  const std::filesystem::path file = folder / c.file_name;
   switch (c.made) {
     case Made::Picture: test::MakePicture(c.what, file); break;
     case Made::Bytes: std::ofstream(file, std::ios::binary) << c.what; break;

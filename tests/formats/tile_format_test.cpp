@@ -15,7 +15,7 @@ namespace {
 
 struct NameCase {
   const char* name;
-  const char* fileName;
+  const char* file_name;
   TileFormat format;
   const char* error;  // "" when the name is writable
 };
@@ -27,11 +27,11 @@ class OutputName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(OutputName, ChoosesTheFormatOrNamesTheExtension) {
   const NameCase& c = GetParam();
   if (*c.error == '\0') {
-    EXPECT_EQ(TileFormatOfName(c.fileName), c.format);
+    EXPECT_EQ(TileFormatOfName(c.file_name), c.format);
     return;
   }
   try {
-    TileFormatOfName(c.fileName);
+    TileFormatOfName(c.file_name);
     ADD_FAILURE() << "no error";
   } catch (const EUnknownTileFormat& error) {
     EXPECT_NE(error.Message().find(c.error), std::string::npos) << error.Message();

@@ -47,14 +47,14 @@ struct Fixture {
     }
     alpha.SetPixel(kWidth - 1, kHeight - 1, MakeColor(0, 0, 255));
   }
-  std::vector<std::uint8_t> Rgba(bool withAlpha) const {
+  std::vector<std::uint8_t> Rgba(bool with_alpha) const {
     std::vector<std::uint8_t> bytes;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const TColor c = colors.Pixel(x, y);
         bytes.insert(bytes.end(), {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
                                    static_cast<std::uint8_t>(BlueOf(c)),
-                                   static_cast<std::uint8_t>(withAlpha ? RedOf(alpha.Pixel(x, y)) : 255)});
+                                   static_cast<std::uint8_t>(with_alpha ? RedOf(alpha.Pixel(x, y)) : 255)});
       }
     }
     return bytes;
@@ -63,10 +63,10 @@ struct Fixture {
 
 struct WriteCase {
   const char* name;
-  const char* fileName;
-  bool withAlpha;     // an alpha surface is handed over
-  const char* pilFormat;
-  const char* pilMode;
+  const char* file_name;
+  bool with_alpha;     // an alpha surface is handed over
+  const char* pil_format;
+  const char* pil_mode;
   int tolerance;      // largest channel difference allowed; 0 for lossless
 };
 
@@ -78,17 +78,17 @@ TEST_P(WriteTileFormat, ReadsBackWithTheTilesPixels) {
   const WriteCase& c = GetParam();
   TempFolder folder;
   const Fixture fixture;
-  const std::filesystem::path file = folder / c.fileName;
+  const std::filesystem::path file = folder / c.file_name;
   WriteTileFile(file.string(), TileFormatOfName(file.string()),
-                TileImage{fixture.colors, c.withAlpha ? &fixture.alpha : nullptr});
+                TileImage{fixture.colors, c.with_alpha ? &fixture.alpha : nullptr});
 
   const test::ForeignPixels back = test::ReadWithPil(file);
-  EXPECT_EQ(back.format, c.pilFormat);
-  EXPECT_EQ(back.mode, c.pilMode);
+  EXPECT_EQ(back.format, c.pil_format);
+  EXPECT_EQ(back.mode, c.pil_mode);
   ASSERT_EQ(back.width, kWidth);
   ASSERT_EQ(back.height, kHeight);
-  const std::string mode = c.pilMode;
-  const std::vector<std::uint8_t> expected = fixture.Rgba(c.withAlpha && mode == "RGBA");
+  const std::string mode = c.pil_mode;
+  const std::vector<std::uint8_t> expected = fixture.Rgba(c.with_alpha && mode == "RGBA");
   ASSERT_EQ(back.rgba.size(), expected.size());
   if (c.tolerance == 0) {
     EXPECT_EQ(back.rgba, expected);
@@ -210,16 +210,16 @@ TEST(WriteTile, FailuresCarryTheFileErrorCodes) {
   TempFolder folder;
   const Fixture fixture;
   struct Row {
-    std::string fileName;
+    std::string file_name;
     int code;
   };
   for (const Row& row : {Row{(folder / "missing" / "t.png").string(), kInvalidFileName},
                          Row{"/dev/full", kDiskFull}}) {
     try {
-      WriteTileFile(row.fileName, TileFormat::Png, TileImage{fixture.colors});
-      ADD_FAILURE() << row.fileName << ": no error";
+      WriteTileFile(row.file_name, TileFormat::Png, TileImage{fixture.colors});
+      ADD_FAILURE() << row.file_name << ": no error";
     } catch (const EInOutError& error) {
-      EXPECT_EQ(error.Code(), row.code) << row.fileName;
+      EXPECT_EQ(error.Code(), row.code) << row.file_name;
     }
   }
 }

@@ -11,13 +11,13 @@ namespace tessmo::test {
 // A BMP file described field by field; BuildBmp lays it out in file order with
 // the pixel offset and sizes filled in.
 struct BmpLayout {
-  std::uint32_t infoSize = 40;
+  std::uint32_t info_size = 40;
   std::int32_t width = 2;
   std::int32_t height = 2;
   std::uint16_t planes = 1;
-  std::uint16_t bitCount = 24;
+  std::uint16_t bit_count = 24;
   std::uint32_t compression = 0;
-  std::uint32_t colorsUsed = 0;
+  std::uint32_t colors_used = 0;
   std::vector<std::uint32_t> palette = {};  // 0x00RRGGBB each
   std::vector<std::uint32_t> masks = {};    // red, green, blue (alpha) for bit fields
   std::string pixels = {};             // as stored, rows bottom-up unless height < 0

@@ -134,12 +134,12 @@ struct ReferenceFile {
 void PrintTo(const ReferenceFile& f, std::ostream* os) { *os << f.name << " (" << f.pixels.size() << " pixels)"; }
 
 std::vector<ReferenceFile> ReferenceFiles(const std::string& folder) {
-  std::map<std::string, std::vector<ReferencePixel>> byFile;
+  std::map<std::string, std::vector<ReferencePixel>> by_file;
   for (const auto& row : ReadTable(std::string(TESSMO_PICTURE_TEST_DIR) + "/reference_pixels.tsv")) {
-    if (row.at(0).rfind(folder, 0) == 0) byFile[row[0]].push_back({std::stoi(row[1]), std::stoi(row[2]), row[3], row[4]});
+    if (row.at(0).rfind(folder, 0) == 0) by_file[row[0]].push_back({std::stoi(row[1]), std::stoi(row[2]), row[3], row[4]});
   }
   std::vector<ReferenceFile> files;
-  for (auto& [file, pixels] : byFile) files.push_back({file, pixels});
+  for (auto& [file, pixels] : by_file) files.push_back({file, pixels});
   return files;
 }
 

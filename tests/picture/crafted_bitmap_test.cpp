@@ -160,32 +160,32 @@ constexpr QRgb kC1 = 0xFF405060;
 constexpr QRgb kC2 = 0xFF708090;
 
 BmpLayout Paletted(std::uint16_t bits, std::int32_t width, std::vector<std::uint32_t> palette, std::string pixels,
-                 std::uint32_t colorsUsed = 0, std::uint32_t infoSize = 40) {
-  if (colorsUsed == 0 && infoSize != 12) colorsUsed = static_cast<std::uint32_t>(palette.size());
-  return {.infoSize = infoSize, .width = width, .height = 1, .bitCount = bits, .colorsUsed = colorsUsed,
+                 std::uint32_t colors_used = 0, std::uint32_t info_size = 40) {
+  if (colors_used == 0 && info_size != 12) colors_used = static_cast<std::uint32_t>(palette.size());
+  return {.info_size = info_size, .width = width, .height = 1, .bit_count = bits, .colors_used = colors_used,
           .palette = std::move(palette), .pixels = std::move(pixels)};
 }
 
 // 4 x 2 pictures; the stream's first row is the bottom one.
 BmpLayout Rle8(std::string stream) {
-  return {.width = 4, .height = 2, .bitCount = 8, .compression = 1, .colorsUsed = 2, .palette = kTwoColours,
+  return {.width = 4, .height = 2, .bit_count = 8, .compression = 1, .colors_used = 2, .palette = kTwoColours,
           .pixels = std::move(stream)};
 }
 
 BmpLayout Rle4(std::string stream) {
-  return {.width = 4, .height = 2, .bitCount = 4, .compression = 2, .colorsUsed = 3, .palette = kThreeColours,
+  return {.width = 4, .height = 2, .bit_count = 4, .compression = 2, .colors_used = 3, .palette = kThreeColours,
           .pixels = std::move(stream)};
 }
 
 // 2 x 1 pictures of 16-bit pixels; no masks means the 5-5-5 default.
-BmpLayout Fields16(std::vector<std::uint32_t> masks, std::uint16_t first, std::uint16_t second, std::uint32_t infoSize = 40) {
+BmpLayout Fields16(std::vector<std::uint32_t> masks, std::uint16_t first, std::uint16_t second, std::uint32_t info_size = 40) {
   const std::uint32_t compression = masks.empty() ? 0 : 3;
-  return {.infoSize = infoSize, .width = 2, .height = 1, .bitCount = 16, .compression = compression, .masks = std::move(masks),
+  return {.info_size = info_size, .width = 2, .height = 1, .bit_count = 16, .compression = compression, .masks = std::move(masks),
           .pixels = Bytes({first & 0xFF, first >> 8, second & 0xFF, second >> 8})};
 }
 
 BmpLayout Fields32(std::vector<std::uint32_t> masks, std::uint32_t pixel) {
-  return {.width = 1, .height = 1, .bitCount = 32, .compression = 3, .masks = std::move(masks),
+  return {.width = 1, .height = 1, .bit_count = 32, .compression = 3, .masks = std::move(masks),
           .pixels = Bytes({static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                            static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>(pixel >> 24)})};
 }
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(BitFields, PixelData, testing::Values(
 
 // A run-length picture of one end mark: a few bytes on disk however large.
 FileBytes EmptyRunLength(std::int32_t width, std::int32_t height) {
-  return BuildBmp({.width = width, .height = height, .bitCount = 8, .compression = 1, .colorsUsed = 1,
+  return BuildBmp({.width = width, .height = height, .bit_count = 8, .compression = 1, .colors_used = 1,
                    .palette = {0xFFFFFF}, .pixels = Bytes({0, 1})});
 }
 

@@ -126,12 +126,12 @@ std::string Noise(std::size_t bytes, unsigned seed) {
   return noise;
 }
 
-std::size_t RowBytes(int width, int bitCount) { return (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4; }
+std::size_t RowBytes(int width, int bit_count) { return (static_cast<std::size_t>(width) * bit_count + 31) / 32 * 4; }
 
 std::string CraftedFile(const Crafted& c) {
   BmpLayout layout = c.layout;
   if (layout.pixels.empty()) {
-    layout.pixels = Noise(RowBytes(layout.width, layout.bitCount) * static_cast<std::size_t>(std::abs(layout.height)),
+    layout.pixels = Noise(RowBytes(layout.width, layout.bit_count) * static_cast<std::size_t>(std::abs(layout.height)),
                           static_cast<unsigned>(layout.width * 7 + layout.height));
   }
   test::FileBytes file = BuildBmp(layout);
@@ -163,23 +163,23 @@ INSTANTIATE_TEST_SUITE_P(Widths, CraftedBitmap, testing::Values(
     Crafted{"w5_24bit",  {.width = 5, .height = 2}},
     Crafted{"w7_24bit",  {.width = 7, .height = 1}},
     Crafted{"w17_24bit", {.width = 17, .height = 9}},
-    Crafted{"w1_32bit",  {.width = 1, .height = 2, .bitCount = 32}},
-    Crafted{"w33_32bit", {.width = 33, .height = 5, .bitCount = 32}}
+    Crafted{"w1_32bit",  {.width = 1, .height = 2, .bit_count = 32}},
+    Crafted{"w33_32bit", {.width = 33, .height = 5, .bit_count = 32}}
 ), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Layouts, CraftedBitmap, testing::Values(
     Crafted{"top_down_24bit",          {.width = 19, .height = -11}},
-    Crafted{"top_down_32bit",          {.width = 19, .height = -11, .bitCount = 32}},
+    Crafted{"top_down_32bit",          {.width = 19, .height = -11, .bit_count = 32}},
     Crafted{"gap_before_pixels",       {.width = 6, .height = 4}, 37},
-    Crafted{"plain_bit_fields",        {.width = 9, .height = 5, .bitCount = 32, .compression = 3, .masks = kPlainMasks}},
-    Crafted{"plain_bit_fields_alpha",  {.infoSize = 124, .width = 9, .height = 5, .bitCount = 32, .compression = 3, .masks = kPlainMasksAlpha}},
-    Crafted{"v5_header_24bit",         {.infoSize = 124, .width = 10, .height = 6}},
-    Crafted{"core_header_24bit",       {.infoSize = 12, .width = 10, .height = 6}},
-    Crafted{"palette_in_24bit",        {.width = 4, .height = 4, .colorsUsed = 2, .palette = {0x123456, 0xABCDEF}}}
+    Crafted{"plain_bit_fields",        {.width = 9, .height = 5, .bit_count = 32, .compression = 3, .masks = kPlainMasks}},
+    Crafted{"plain_bit_fields_alpha",  {.info_size = 124, .width = 9, .height = 5, .bit_count = 32, .compression = 3, .masks = kPlainMasksAlpha}},
+    Crafted{"v5_header_24bit",         {.info_size = 124, .width = 10, .height = 6}},
+    Crafted{"core_header_24bit",       {.info_size = 12, .width = 10, .height = 6}},
+    Crafted{"palette_in_24bit",        {.width = 4, .height = 4, .colors_used = 2, .palette = {0x123456, 0xABCDEF}}}
 ), test::CaseName());
 // Enough rows for several threads, each reading several pieces.
 INSTANTIATE_TEST_SUITE_P(Large, CraftedBitmap, testing::Values(
     Crafted{"bottom_up_24bit",   {.width = 2001, .height = 1203}},
-    Crafted{"top_down_32bit",    {.width = 1500, .height = -1301, .bitCount = 32}},
+    Crafted{"top_down_32bit",    {.width = 1500, .height = -1301, .bit_count = 32}},
     Crafted{"wide_few_rows",     {.width = 16383, .height = 97}}
 ), test::CaseName());
 // clang-format on
@@ -209,7 +209,7 @@ TEST_P(CutBitmap, IsRefusedAsQtsPathRefusesIt) {
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Short, CutBitmap, testing::Values(
     Cut{"last_byte_24bit",    {.width = 5, .height = 3}, 1},
-    Cut{"last_row_32bit",     {.width = 5, .height = 3, .bitCount = 32}, 20},
+    Cut{"last_row_32bit",     {.width = 5, .height = 3, .bit_count = 32}, 20},
     Cut{"large_last_byte",    {.width = 2001, .height = 1203}, 1},
     Cut{"all_pixels",         {.width = 4, .height = 4}, 48}
 ), test::CaseName());

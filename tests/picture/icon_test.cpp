@@ -30,17 +30,17 @@ constexpr std::uint32_t kDibHeaderSize = 40;
 // One 32-bit image: the directory, its entry, then a 40-byte DIB header whose
 // height counts the colour rows and the transparency mask rows together.
 FileBytes BuildIcon(int side) {
-  const std::uint32_t colourBytes = static_cast<std::uint32_t>(side * side * 4);
-  const std::uint32_t maskBytes = static_cast<std::uint32_t>((side + 31) / 32 * 4 * side);
-  const std::uint32_t imageBytes = kDibHeaderSize + colourBytes + maskBytes;
+  const std::uint32_t colour_bytes = static_cast<std::uint32_t>(side * side * 4);
+  const std::uint32_t mask_bytes = static_cast<std::uint32_t>((side + 31) / 32 * 4 * side);
+  const std::uint32_t image_bytes = kDibHeaderSize + colour_bytes + mask_bytes;
   const auto stored = static_cast<std::uint8_t>(side == 256 ? 0 : side);
   FileBytes f;
   f.Put16(0).Put16(1).Put16(1);
-  f.Put8(stored).Put8(stored).Put8(0).Put8(0).Put16(1).Put16(32).Put32(imageBytes).Put32(kImageAt);
+  f.Put8(stored).Put8(stored).Put8(0).Put8(0).Put16(1).Put16(32).Put32(image_bytes).Put32(kImageAt);
   f.Put32(kDibHeaderSize).Put32(side).Put32(2 * side).Put16(1).Put16(32).Put32(0);
-  f.Put32(colourBytes + maskBytes).Put32(0).Put32(0).Put32(0).Put32(0);
+  f.Put32(colour_bytes + mask_bytes).Put32(0).Put32(0).Put32(0).Put32(0);
   for (int i = 0; i < side * side; ++i) f.Put8(0x30).Put8(0x20).Put8(0x10).Put8(0xFF);
-  f.PutZeros(maskBytes);
+  f.PutZeros(mask_bytes);
   return f;
 }
 

@@ -13,17 +13,17 @@ TEST(PictureFromBitmap, KeepsEveryColourWhateverTheSourceFormat) {
   QImage argb(2, 1, QImage::Format_ARGB32);
   argb.setPixel(0, 0, qRgba(10, 20, 30, 0));  // transparent: colour must still survive
   argb.setPixel(1, 0, qRgba(200, 100, 50, 128));
-  const Picture fromArgb = Picture::FromBitmap(argb);
-  EXPECT_EQ(fromArgb.Bitmap().format(), QImage::Format_RGB32);
-  EXPECT_EQ(fromArgb.Bitmap().pixel(0, 0), qRgb(10, 20, 30));
-  EXPECT_EQ(fromArgb.Bitmap().pixel(1, 0), qRgb(200, 100, 50));
+  const Picture from_argb = Picture::FromBitmap(argb);
+  EXPECT_EQ(from_argb.Bitmap().format(), QImage::Format_RGB32);
+  EXPECT_EQ(from_argb.Bitmap().pixel(0, 0), qRgb(10, 20, 30));
+  EXPECT_EQ(from_argb.Bitmap().pixel(1, 0), qRgb(200, 100, 50));
 
   QImage indexed(1, 1, QImage::Format_Indexed8);
   indexed.setColorTable({qRgb(1, 2, 3)});
   indexed.fill(0);
-  const Picture fromIndexed = Picture::FromBitmap(indexed);
-  EXPECT_EQ(fromIndexed.Bitmap().format(), QImage::Format_RGB32);
-  EXPECT_EQ(fromIndexed.Bitmap().pixel(0, 0), qRgb(1, 2, 3));
+  const Picture from_indexed = Picture::FromBitmap(indexed);
+  EXPECT_EQ(from_indexed.Bitmap().format(), QImage::Format_RGB32);
+  EXPECT_EQ(from_indexed.Bitmap().pixel(0, 0), qRgb(1, 2, 3));
 }
 
 TEST(PictureFromBitmap, RefusesSidesBeyondSixteenBits) {

@@ -42,7 +42,7 @@ void Drain() {
 
 struct Covered {
   const char* name;
-  QPoint menuAt;  // Within the window.
+  QPoint menu_at;  // Within the window.
 };
 
 void PrintTo(const Covered& covered, std::ostream* out) { *out << covered.name; }
@@ -61,7 +61,7 @@ TEST_P(ClosedPopupRepaintTest, NextUpdatePaintsWhatTheMenuUncovered) {
   window.show();
   QMenu menu;
   menu.addAction(QStringLiteral("Execute"));
-  menu.popup(window.mapToGlobal(GetParam().menuAt));
+  menu.popup(window.mapToGlobal(GetParam().menu_at));
   Drain();
   ASSERT_TRUE(menu.isVisible());
   const QRect covered = QRect(window.mapFromGlobal(menu.geometry().topLeft()), menu.size()) & window.rect();

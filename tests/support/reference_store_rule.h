@@ -52,9 +52,9 @@ inline std::optional<Real6Image> ReferenceStore(const ExtendedImage& x) {
   using namespace reference;
   std::uint64_t M = 0;
   for (int i = 7; i >= 0; --i) M = M << 8 | x[i];
-  const int signAndExponent = x[8] | x[9] << 8;
-  const int E = signAndExponent & kExponentMask;
-  const bool negative = (signAndExponent >> 15) != 0;
+  const int sign_and_exponent = x[8] | x[9] << 8;
+  const int E = sign_and_exponent & kExponentMask;
+  const bool negative = (sign_and_exponent >> 15) != 0;
 
   // An unnormal (integer bit clear under a non-zero exponent, however small)
   // is no number to the arithmetic unit: reading it is an invalid operation
@@ -85,11 +85,11 @@ inline ExtendedImage ReferenceWiden(const Real6Image& r) {
   for (int i = 5; i >= 1; --i) fraction = fraction << 8 | r[i];
   fraction &= (std::uint64_t{1} << kFractionBits) - 1;
   const std::uint64_t M = kIntegerBit | fraction << kDroppedBits;
-  const int signAndExponent = (r[0] + kExponentShift) | ((r[5] & 0x80) << 8);
+  const int sign_and_exponent = (r[0] + kExponentShift) | ((r[5] & 0x80) << 8);
   ExtendedImage bytes{};
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(M >> (8 * i));
-  bytes[8] = static_cast<std::uint8_t>(signAndExponent);
-  bytes[9] = static_cast<std::uint8_t>(signAndExponent >> 8);
+  bytes[8] = static_cast<std::uint8_t>(sign_and_exponent);
+  bytes[9] = static_cast<std::uint8_t>(sign_and_exponent >> 8);
   return bytes;
 }
 

@@ -17,9 +17,9 @@ struct SeamCase {
   const char* name;
   // Rows of pixels; a number g is the grey (g, g, g), and {r, g, b} a colour.
   std::vector<std::vector<TColor>> rows;
-  std::uint64_t wrapX, innerX, wrapY, innerY;
-  const char* seamX;
-  const char* seamY;
+  std::uint64_t wrap_x, inner_x, wrap_y, inner_y;
+  const char* seam_x;
+  const char* seam_y;
 };
 
 std::ostream& operator<<(std::ostream& os, const SeamCase& c) { return os << c.name; }
@@ -36,12 +36,12 @@ TEST_P(Seams, SumsAndRatiosAreTheHandWorkedOnes) {
     for (std::size_t x = 0; x < c.rows[y].size(); ++x)
       picture.SetPixel(static_cast<int>(x), static_cast<int>(y), c.rows[y][x]);
   const SeamMeasure seams = MeasureSeams(picture);
-  EXPECT_EQ(seams.x.wrap, c.wrapX);
-  EXPECT_EQ(seams.x.inner, c.innerX);
-  EXPECT_EQ(seams.y.wrap, c.wrapY);
-  EXPECT_EQ(seams.y.inner, c.innerY);
-  EXPECT_EQ(seams.x.Text(), c.seamX);
-  EXPECT_EQ(seams.y.Text(), c.seamY);
+  EXPECT_EQ(seams.x.wrap, c.wrap_x);
+  EXPECT_EQ(seams.x.inner, c.inner_x);
+  EXPECT_EQ(seams.y.wrap, c.wrap_y);
+  EXPECT_EQ(seams.y.inner, c.inner_y);
+  EXPECT_EQ(seams.x.Text(), c.seam_x);
+  EXPECT_EQ(seams.y.Text(), c.seam_y);
 }
 
 // clang-format off

@@ -30,10 +30,10 @@ class TessmoTileFormats : public test::TessmoTile {
     test::AlphaAsBmp(picture, bmp);
     return TileOf(bmp, name + "-alpha-tile.bmp");
   }
-  std::string TileOf(const fs::path& bmp, const std::string& tileName) const {
-    const fs::path tile = Path(tileName);
+  std::string TileOf(const fs::path& bmp, const std::string& tile_name) const {
+    const fs::path tile = Path(tile_name);
     const Outcome outcome = Run({bmp.string(), tile.string()});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     return tile.string();
   }
   // PIL's RGBA of the tile the BMP path makes of `picture`: colours from the
@@ -52,8 +52,8 @@ class TessmoTileFormats : public test::TessmoTile {
 struct InCase {
   const char* name;
   const char* kind;       // picture_files.py
-  const char* convertTo;  // "" or ImageMagick's format for it
-  const char* fileName;
+  const char* convert_to;  // "" or ImageMagick's format for it
+  const char* file_name;
 };
 
 std::ostream& operator<<(std::ostream& os, const InCase& c) { return os << c.name; }
@@ -62,18 +62,18 @@ class FormatIn : public TessmoTileFormats, public ::testing::WithParamInterface<
 
 TEST_P(FormatIn, TileEqualsTheBmpPathsTileOfTheSamePixels) {
   const InCase& c = GetParam();
-  const fs::path input = Path(c.fileName);
-  if (*c.convertTo != '\0') {
+  const fs::path input = Path(c.file_name);
+  if (*c.convert_to != '\0') {
     const fs::path made = Path("made.png");
     test::MakePicture(c.kind, made);
-    test::RunCommand(std::string(TESSMO_CONVERT) + " " + test::Quoted(made.string()) + " " + c.convertTo + ":" +
+    test::RunCommand(std::string(TESSMO_CONVERT) + " " + test::Quoted(made.string()) + " " + c.convert_to + ":" +
                      test::Quoted(input.string()));
   } else {
     test::MakePicture(c.kind, input);
   }
   const fs::path output = Path("tile.bmp");
   const Outcome outcome = Run({input.string(), output.string()});
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(ReadAll(output), ReadAll(BmpPathTile(input, "expected")));
 }
@@ -102,10 +102,10 @@ INSTANTIATE_TEST_SUITE_P(MadeByImageMagick, FormatIn, ::testing::Values(
 
 struct OutCase {
   const char* name;
-  const char* fileName;
-  const char* pilFormat;
-  bool keepsAlpha;
-  int meanTolerance;  // mean channel difference allowed, in 1/100; 0 for lossless
+  const char* file_name;
+  const char* pil_format;
+  bool keeps_alpha;
+  int mean_tolerance;  // mean channel difference allowed, in 1/100; 0 for lossless
 };
 
 std::ostream& operator<<(std::ostream& os, const OutCase& c) { return os << c.name; }
@@ -116,22 +116,22 @@ TEST_P(FormatOut, ReadsBackAsTheBmpPathsTilesOfColourAndAlpha) {
   const OutCase& c = GetParam();
   const fs::path input = Path("in.png");
   test::MakePicture("png-rgba", input);
-  const fs::path output = Path(c.fileName);
+  const fs::path output = Path(c.file_name);
   const Outcome outcome = Run({input.string(), output.string()});
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
 
   const test::ForeignPixels back = test::ReadWithPil(output);
-  EXPECT_EQ(back.format, c.pilFormat);
-  EXPECT_EQ(back.mode, c.keepsAlpha ? "RGBA" : "RGB");
-  const std::vector<std::uint8_t> expected = ExpectedRgba(input, c.keepsAlpha);
+  EXPECT_EQ(back.format, c.pil_format);
+  EXPECT_EQ(back.mode, c.keeps_alpha ? "RGBA" : "RGB");
+  const std::vector<std::uint8_t> expected = ExpectedRgba(input, c.keeps_alpha);
   ASSERT_EQ(back.rgba.size(), expected.size());
-  if (c.meanTolerance == 0) {
+  if (c.mean_tolerance == 0) {
     EXPECT_EQ(back.rgba, expected);
     return;
   }
   long total = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) total += std::abs(back.rgba[i] - expected[i]);
-  EXPECT_LE(total * 100 / static_cast<long>(expected.size()), c.meanTolerance);
+  EXPECT_LE(total * 100 / static_cast<long>(expected.size()), c.mean_tolerance);
 }
 
 // clang-format off
@@ -153,7 +153,7 @@ TEST_F(TessmoTileFormats, OpaquePngGivesAnRgbPng) {
   const fs::path input = Path("in.png");
   test::MakePicture("png", input);
   const Outcome outcome = Run({input.string(), Path("t.png").string()});
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   const test::ForeignPixels back = test::ReadWithPil(Path("t.png"));
   EXPECT_EQ(back.mode, "RGB");
   EXPECT_EQ(back.rgba, ExpectedRgba(input, false));
@@ -167,7 +167,7 @@ TEST_F(TessmoTileFormats, UnknownOutputExtensionIsAUsageErrorBeforeAnyWork) {
     args.push_back(Path("absent.png").string());
     if (!pattern) args.push_back(Path(output).string());
     const Outcome outcome = Run(args);
-    EXPECT_EQ(outcome.exitCode, 2) << output;
+    EXPECT_EQ(outcome.exit_code, 2) << output;
     const std::string extension = fs::path(output).extension().string();
     EXPECT_NE(outcome.err.find("'" + extension + "'"), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.err.find("absent"), std::string::npos) << outcome.err;
@@ -180,7 +180,7 @@ TEST_F(TessmoTileFormats, ManyInputsGoOnPastAFailure) {
   test::MakePicture("jpeg", Path("third.jpg"));
   const Outcome outcome = Run({"-o", Path("tiles/%s-tile.png").string(), Path("first.png").string(),
                                Path("broken.png").string(), Path("absent.tiff").string(), Path("third.jpg").string()});
-  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.exit_code, 1);
   EXPECT_NE(outcome.err.find("tessmo-tile: " + Path("broken.png").string() + ": ファイル " +
                              Path("broken.png").string() + " の画像形式は認識できません\n"),
             std::string::npos)
@@ -194,7 +194,7 @@ TEST_F(TessmoTileFormats, ManyInputsGoOnPastAFailure) {
   fs::create_directory(Path("tiles"));
   const Outcome again = Run({"-o", Path("tiles/%s-tile.png").string(), Path("first.png").string(),
                              Path("broken.png").string(), Path("third.jpg").string()});
-  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.exit_code, 1);
   EXPECT_EQ(test::ReadWithPil(Path("tiles/first-tile.png")).rgba, ExpectedRgba(Path("first.png"), false));
   EXPECT_EQ(test::ReadWithPil(Path("tiles/third-tile.png")).rgba, ExpectedRgba(Path("third.jpg"), false));
   EXPECT_FALSE(fs::exists(Path("tiles/broken-tile.png")));
@@ -205,7 +205,7 @@ TEST_F(TessmoTileFormats, AllInputsGoodExitsZero) {
   test::MakePicture("png", Path("a.png"));
   test::MakePicture("gif", Path("b.gif"));
   const Outcome outcome = Run({"-o", Path("%s.bmp").string(), "--threads", "2", Path("a.png").string(), Path("b.gif").string()});
-  EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(ReadAll(Path("a.bmp")), ReadAll(BmpPathTile(Path("a.png"), "a")));
   EXPECT_EQ(ReadAll(Path("b.bmp")), ReadAll(BmpPathTile(Path("b.gif"), "b")));
 }
@@ -225,7 +225,7 @@ TEST_F(TessmoTileFormats, TwoInputsWithOneOutputAreAUsageErrorBeforeAnyWork) {
                          Row{{"-o", Path("%s.png").string(), Path("a.png").string(), Path("./a.png").string()}, "a.png"},
                          Row{{"-o", "-", Path("a.png").string(), Path("x/same.png").string()}, "'-'"}}) {
     const Outcome outcome = Run(row.args);
-    EXPECT_EQ(outcome.exitCode, 2) << row.said;
+    EXPECT_EQ(outcome.exit_code, 2) << row.said;
     EXPECT_NE(outcome.err.find("would both be written to"), std::string::npos) << outcome.err;
     EXPECT_NE(outcome.err.find(row.said), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out, "");
@@ -238,34 +238,34 @@ TEST_F(TessmoTileFormats, TwoInputsWithOneOutputAreAUsageErrorBeforeAnyWork) {
 TEST_F(TessmoTileFormats, StandardInputAndOutput) {
   const fs::path input = Path("in.png");
   test::MakePicture("png-rgba", input);
-  ASSERT_EQ(Run({input.string(), Path("file.png").string()}).exitCode, 0);
+  ASSERT_EQ(Run({input.string(), Path("file.png").string()}).exit_code, 0);
 
   // In by content, out in the format asked for.
   const Outcome png = Run({"--format", "png", "-", "-"}, input);
-  ASSERT_EQ(png.exitCode, 0) << png.err;
+  ASSERT_EQ(png.exit_code, 0) << png.err;
   EXPECT_EQ(png.out, ReadAll(Path("file.png")));
   // Out as BMP unless asked otherwise; in from a file.
-  ASSERT_EQ(Run({input.string(), Path("file.bmp").string()}).exitCode, 0);
+  ASSERT_EQ(Run({input.string(), Path("file.bmp").string()}).exit_code, 0);
   const Outcome bmp = Run({input.string(), "-"});
-  ASSERT_EQ(bmp.exitCode, 0) << bmp.err;
+  ASSERT_EQ(bmp.exit_code, 0) << bmp.err;
   EXPECT_EQ(bmp.out, ReadAll(Path("file.bmp")));
   // In from standard input under a pattern: "stdin" stands for its name.
   const Outcome named = Run({"-o", Path("%s.png").string(), "-"}, input);
-  ASSERT_EQ(named.exitCode, 0) << named.err;
+  ASSERT_EQ(named.exit_code, 0) << named.err;
   EXPECT_EQ(ReadAll(Path("stdin.png")), ReadAll(Path("file.png")));
 
   const Outcome junk = Run({"-", Path("x.png").string()}, Path("stdout"));
-  EXPECT_EQ(junk.exitCode, 1);
+  EXPECT_EQ(junk.exit_code, 1);
   EXPECT_NE(junk.err.find("tessmo-tile: ファイル - の画像形式は認識できません"), std::string::npos) << junk.err;
 
-  const Outcome formatForFile = Run({"--format", "png", input.string(), Path("t.bmp").string()});
-  EXPECT_EQ(formatForFile.exitCode, 2);
-  EXPECT_NE(formatForFile.err.find("--format is for a tile written to standard output"), std::string::npos);
-  const Outcome badFormat = Run({"--format", "gif", input.string(), "-"});
-  EXPECT_EQ(badFormat.exitCode, 2);
-  EXPECT_NE(badFormat.err.find("unknown format 'gif'"), std::string::npos);
+  const Outcome format_for_file = Run({"--format", "png", input.string(), Path("t.bmp").string()});
+  EXPECT_EQ(format_for_file.exit_code, 2);
+  EXPECT_NE(format_for_file.err.find("--format is for a tile written to standard output"), std::string::npos);
+  const Outcome bad_format = Run({"--format", "gif", input.string(), "-"});
+  EXPECT_EQ(bad_format.exit_code, 2);
+  EXPECT_NE(bad_format.err.find("unknown format 'gif'"), std::string::npos);
   const Outcome twice = Run({"-o", Path("%s.png").string(), "-", "-"}, input);
-  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_EQ(twice.exit_code, 2);
   EXPECT_NE(twice.err.find("standard input ('-') can be read only once"), std::string::npos);
 }
 
@@ -319,47 +319,47 @@ TEST_F(TessmoTileFormats, ReportGivesTheSeamsBeforeAndAfter) {
   const std::string ramp = WriteRamp(Path("ramp.bmp")).string();
   const std::string stripes = WriteStripes(Path("stripes.bmp")).string();
   const Outcome text = Run({"--report", "-o", Path("%s-tile.bmp").string(), ramp, stripes});
-  ASSERT_EQ(text.exitCode, 0) << text.err;
+  ASSERT_EQ(text.exit_code, 0) << text.err;
   // The tiles' own figures, measured here on the files written.
-  const std::string rampAfter = SeamsOfTile(Path("ramp-tile.bmp").string());
-  const std::string stripesAfter = SeamsOfTile(Path("stripes-tile.bmp").string());
+  const std::string ramp_after = SeamsOfTile(Path("ramp-tile.bmp").string());
+  const std::string stripes_after = SeamsOfTile(Path("stripes-tile.bmp").string());
   const auto x = [](const std::string& both) { return both.substr(0, both.find('|')); };
   const auto y = [](const std::string& both) { return both.substr(both.find('|') + 1); };
-  EXPECT_EQ(text.out, ramp + ": seam x 3.00 -> " + x(rampAfter) + ", y 0.00 -> " + y(rampAfter) + "\n" + stripes +
-                          ": seam x 1.00 -> " + x(stripesAfter) + ", y 2.00 -> " + y(stripesAfter) + "\n");
+  EXPECT_EQ(text.out, ramp + ": seam x 3.00 -> " + x(ramp_after) + ", y 0.00 -> " + y(ramp_after) + "\n" + stripes +
+                          ": seam x 1.00 -> " + x(stripes_after) + ", y 2.00 -> " + y(stripes_after) + "\n");
 
   const Outcome json = Run({"--report=json", ramp, Path("ramp-tile.png").string()});
-  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_EQ(json.exit_code, 0) << json.err;
   EXPECT_EQ(json.out, "{\"input\": \"" + ramp + "\", \"output\": \"" + Path("ramp-tile.png").string() +
-                          "\", \"width\": 4, \"height\": 3, \"seam_x\": [3.00, " + x(rampAfter) + "], \"seam_y\": [0.00, " +
-                          y(rampAfter) + "]}\n");
+                          "\", \"width\": 4, \"height\": 3, \"seam_x\": [3.00, " + x(ramp_after) + "], \"seam_y\": [0.00, " +
+                          y(ramp_after) + "]}\n");
 
-  const Outcome toStdout = Run({"--report", ramp, "-"});
-  EXPECT_EQ(toStdout.exitCode, 2);
-  EXPECT_EQ(toStdout.out, "");
+  const Outcome to_stdout = Run({"--report", ramp, "-"});
+  EXPECT_EQ(to_stdout.exit_code, 2);
+  EXPECT_EQ(to_stdout.out, "");
 }
 
 TEST_F(TessmoTileFormats, MeasureMakesNoTileAndGoesOnPastAFailure) {
   const std::string ramp = WriteRamp(Path("ramp.bmp")).string();
   const std::string stripes = WriteStripes(Path("stripes.bmp")).string();
   const Outcome text = Run({"--measure", ramp, Path("absent.png").string(), stripes});
-  EXPECT_EQ(text.exitCode, 1);
+  EXPECT_EQ(text.exit_code, 1);
   EXPECT_EQ(text.out, ramp + ": seam x 3.00, y 0.00\n" + stripes + ": seam x 1.00, y 2.00\n");
   EXPECT_NE(text.err.find("tessmo-tile: " + Path("absent.png").string() + ": ファイル "), std::string::npos) << text.err;
 
   const Outcome json = Run({"--measure", "--report=json", "-"}, ramp);
-  EXPECT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.exit_code, 0) << json.err;
   EXPECT_EQ(json.out, "{\"input\": \"-\", \"width\": 4, \"height\": 3, \"seam_x\": 3.00, \"seam_y\": 0.00}\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "ramp, stripes, stdout, stderr";
 
-  const Outcome withOutput = Run({"--measure", "-o", Path("x.png").string(), ramp});
-  EXPECT_EQ(withOutput.exitCode, 2);
+  const Outcome with_output = Run({"--measure", "-o", Path("x.png").string(), ramp});
+  EXPECT_EQ(with_output.exit_code, 2);
 }
 
 TEST_F(TessmoTileFormats, ReportNamesAreJsonStrings) {
   const std::string odd = WriteRamp(Path("say \"hi\"\\.bmp")).string();
   const Outcome json = Run({"--measure", "--report=json", odd});
-  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_EQ(json.exit_code, 0) << json.err;
   EXPECT_NE(json.out.find("say \\\"hi\\\"\\\\.bmp\""), std::string::npos) << json.out;
 }
 

@@ -42,7 +42,7 @@ TEST_F(TessmoTile, TileMatchesTheEngineAtTheDefaultAndAtGivenCoefficients) {
     args.push_back(input.string());
     args.push_back(output.string());
     const Outcome outcome = Run(args);
-    ASSERT_EQ(outcome.exitCode, 0) << "coefficient " << run.coefficient << ": " << outcome.err;
+    ASSERT_EQ(outcome.exit_code, 0) << "coefficient " << run.coefficient << ": " << outcome.err;
     EXPECT_EQ(outcome.out, "") << "coefficient " << run.coefficient;
     EXPECT_EQ(outcome.err, "") << "no progress bar when standard error is not a terminal";
     EXPECT_EQ(ReadAll(output), ExpectedTile(input, run.coefficient)) << "coefficient " << run.coefficient;
@@ -53,7 +53,7 @@ TEST_F(TessmoTile, ShippedSampleMakesASeamlessTileOfItsOwnSize) {
   const fs::path input = fs::path(TESSMO_SAMPLES_DIR) / "pebbles-96x72.bmp";
   const fs::path output = Path("pebbles-tile.bmp");
   const Outcome outcome = Run({input.string(), output.string()});
-  ASSERT_EQ(outcome.exitCode, 0) << outcome.err;
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   const std::string tile = ReadAll(output);
   EXPECT_EQ(tile.size(), 54u + 96u * 3u * 72u);
   EXPECT_EQ(tile, ExpectedTile(input, 20));
@@ -63,15 +63,15 @@ TEST_F(TessmoTile, ReplacesAnExistingOutputFile) {
   const fs::path input = WritePicture("in.bmp", 4, 4);
   const fs::path output = Path("out.bmp");
   std::ofstream(output) << std::string(5000, 'x');
-  ASSERT_EQ(Run({input.string(), output.string()}).exitCode, 0);
+  ASSERT_EQ(Run({input.string(), output.string()}).exit_code, 0);
   EXPECT_EQ(ReadAll(output), ExpectedTile(input, 20));
 }
 
 struct ToolCase {
   const char* name;
   std::vector<std::string> args;  // "OUT" is the output; relative picture names are fixture files
-  int exitCode;
-  std::string errorText;          // what standard error must hold
+  int exit_code;
+  std::string error_text;          // what standard error must hold
 };
 
 std::ostream& operator<<(std::ostream& os, const ToolCase& c) { return os << c.name; }
@@ -92,10 +92,10 @@ TEST_P(TessmoTileFailure, ExitsWithItsCodeAndMessage) {
     args.push_back(a == "OUT" ? Path("out.bmp").string() : fixture ? Path(a).string() : a);
   }
   const Outcome outcome = Run(args);
-  EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
-  EXPECT_NE(outcome.err.find(c.errorText), std::string::npos) << "standard error was: " << outcome.err;
+  EXPECT_EQ(outcome.exit_code, c.exit_code) << outcome.err;
+  EXPECT_NE(outcome.err.find(c.error_text), std::string::npos) << "standard error was: " << outcome.err;
   EXPECT_EQ(outcome.out, "");
-  if (c.exitCode != 0) {
+  if (c.exit_code != 0) {
     EXPECT_FALSE(fs::exists(Path("out.bmp"))) << "no tile is left behind";
   }
 }
@@ -142,18 +142,18 @@ void SetLimit(int resource, rlim_t value) {
 TEST_F(TessmoTile, InputsThatAreNoRegularFilesFailAtOnce) {
   const fs::path fifo = Path("fifo.bmp");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  const fs::path socketPath = Path("socket.bmp");
+  const fs::path socket_path = Path("socket.bmp");
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socketPath;
+  std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << socket_path;
   ASSERT_EQ(listen(listener, 1), 0);
   const fs::path device = Path("device.bmp");  // the name decides the loader
   fs::create_symlink("/dev/zero", device);
-  for (const fs::path& input : {fifo, socketPath, device}) {
+  for (const fs::path& input : {fifo, socket_path, device}) {
     const Outcome outcome = RunPiped({input.string(), Path("out.bmp").string()}, [] { alarm(30); });
-    EXPECT_EQ(outcome.exitCode, 1) << input << ": " << outcome.err;
+    EXPECT_EQ(outcome.exit_code, 1) << input << ": " << outcome.err;
     EXPECT_EQ(outcome.err, "tessmo-tile: ファイル " + input.string() + " は開けません\n") << input;
     EXPECT_FALSE(fs::exists(Path("out.bmp"))) << input;
   }
@@ -177,7 +177,7 @@ TEST_F(TessmoTile, FileSizeLimitFailsAsAFullDiskAndKeepsTheOldFile) {
     const std::vector<std::string> entries = Entries();
     const Outcome outcome =
         RunPiped({input.string(), row.target.string()}, [&] { SetLimit(RLIMIT_FSIZE, row.limit); });
-    EXPECT_EQ(outcome.exitCode, 1) << row.name << ": " << outcome.err;
+    EXPECT_EQ(outcome.exit_code, 1) << row.name << ": " << outcome.err;
     EXPECT_EQ(outcome.err, "tessmo-tile: ディスクがいっぱいです\n") << row.name;
     EXPECT_EQ(ReadAll(row.target), before) << row.name;
     EXPECT_EQ(Entries(), entries) << row.name << ": a temporary file was left";
@@ -190,7 +190,7 @@ TEST_F(TessmoTile, HelpAndVersionThatCannotBeWrittenExitOne) {
       const int full = open("/dev/full", O_WRONLY);
       dup2(full, STDOUT_FILENO);
     });
-    EXPECT_EQ(outcome.exitCode, 1) << option;
+    EXPECT_EQ(outcome.exit_code, 1) << option;
     EXPECT_EQ(outcome.err, "tessmo-tile: cannot write to standard output: No space left on device\n") << option;
   }
 }
@@ -204,7 +204,7 @@ TEST_F(TessmoTile, SuccessfulRunUnderFewFileDescriptorsPrintsNothing) {
     fs::remove(Path("out.bmp"));
     const Outcome outcome = RunPiped({"--threads", "1", input.string(), Path("out.bmp").string()},
                                      [&] { SetLimit(RLIMIT_NOFILE, files); });
-    if (outcome.exitCode != 0) continue;
+    if (outcome.exit_code != 0) continue;
     ++succeeded;
     EXPECT_EQ(outcome.err, "") << files << " descriptors";
     EXPECT_EQ(ReadAll(Path("out.bmp")), ExpectedTile(input, 20)) << files << " descriptors";
@@ -214,7 +214,7 @@ TEST_F(TessmoTile, SuccessfulRunUnderFewFileDescriptorsPrintsNothing) {
 
 TEST_F(TessmoTile, HelpListsEveryOptionAndVersionGoesToStandardOutput) {
   const Outcome help = Run({"--help"});
-  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.exit_code, 0);
   for (const char* text : {"Usage: tessmo-tile [-k N | --coefficient N] [--threads N] [--report[=json]] INPUT OUTPUT",
                            "tessmo-tile [options] -o PATTERN INPUT...", "tessmo-tile --measure [--report=json] FILE...",
                            "-k, --coefficient N", "--threads N      threads that compute the tile",
@@ -224,7 +224,7 @@ TEST_F(TessmoTile, HelpListsEveryOptionAndVersionGoesToStandardOutput) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   const Outcome version = Run({"--version"});
-  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.exit_code, 0);
   EXPECT_NE(version.out.find("√0.01j"), std::string::npos);
 }
 

@@ -25,7 +25,7 @@
 namespace tessmo::test {
 
 struct Outcome {
-  int exitCode = -1;
+  int exit_code = -1;
   std::string out;
   std::string err;
 };
@@ -96,25 +96,25 @@ class TessmoTile : public ::testing::Test {
   // file-size limit binds the tool's files alone; `prepare` runs in the child
   // just before the tool starts. A tool killed by a signal says so in `err`.
   Outcome RunPiped(const std::vector<std::string>& args, const std::function<void()>& prepare) const {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
-      dup2(pipeEnds[1], STDOUT_FILENO);
-      dup2(pipeEnds[1], STDERR_FILENO);
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
+      dup2(pipe_ends[1], STDOUT_FILENO);
+      dup2(pipe_ends[1], STDERR_FILENO);
+      close(pipe_ends[0]);
+      close(pipe_ends[1]);
       prepare();
       Exec(args);
     }
-    close(pipeEnds[1]);
+    close(pipe_ends[1]);
     Outcome outcome;
     char buffer[256];
-    for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
+    for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_ends[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.err += "[killed by signal " + std::to_string(WTERMSIG(status)) + "]";
     return outcome;
   }

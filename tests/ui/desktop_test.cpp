@@ -108,7 +108,7 @@ int SourceTop(const QImage& screen, QPoint from) {
 // within kPatience; a running handler keeps it from answering.
 bool AnswersPing(const QString& window) {
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const auto closeLater = qScopeGuard([connection] { xcb_disconnect(connection); });
+  const auto close_later = qScopeGuard([connection] { xcb_disconnect(connection); });
   if (xcb_connection_has_error(connection)) return false;
   const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
   // The answer goes to the root, to whoever listens for its changes.
@@ -196,8 +196,8 @@ class DesktopTest : public QObject {
  private:
   // Waits until the window is up, fitted into its frame and active.
   void AwaitFitted();
-  // Opens `fileName` through File > Open, typed into the dialog.
-  void OpenByKeyboard(const QString& fileName);
+  // Opens `file_name` through File > Open, typed into the dialog.
+  void OpenByKeyboard(const QString& file_name);
 
   QProcess program_;
   QString window_;
@@ -239,9 +239,9 @@ void DesktopTest::userChangeStays_data() {
   // The outer rectangle the change must leave, given the frame it had.
   QTest::addColumn<Expectation>("expected");
   // The title bar's middle, where the fitted frame puts it.
-  const QString titleX = QString::number(kOuter.center().x());
-  const QString titleY = QString::number(kOuter.top() + 8);
-  const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+  const QString title_x = QString::number(kOuter.center().x());
+  const QString title_y = QString::number(kOuter.top() + 8);
+  const QRect work_area = QGuiApplication::primaryScreen()->availableGeometry();
   // clang-format off
   QTest::newRow("resized to 500 x 400")
       << QStringList{"windowsize", "%w", "500", "400"}
@@ -250,8 +250,8 @@ void DesktopTest::userChangeStays_data() {
       << QStringList{"windowmove", "%w", "200", "150"}
       << Expectation([](QMargins frame) { return QRect(QPoint(200 - frame.left(), 150 - frame.top()), kOuter.size()); });
   QTest::newRow("maximised by a double click on the title bar")
-      << QStringList{"mousemove", titleX, titleY, "click", "--repeat", "2", "--delay", "120", "1"}
-      << Expectation([workArea](QMargins) { return workArea; });
+      << QStringList{"mousemove", title_x, title_y, "click", "--repeat", "2", "--delay", "120", "1"}
+      << Expectation([work_area](QMargins) { return work_area; });
   // clang-format on
 }
 
@@ -267,7 +267,7 @@ void DesktopTest::userChangeStays() {
   QVERIFY2(Stays([&] { return OuterRect(window_) == outer; }, kSettle), qPrintable(Describe(OuterRect(window_))));
 }
 
-void DesktopTest::OpenByKeyboard(const QString& fileName) {
+void DesktopTest::OpenByKeyboard(const QString& file_name) {
   Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"), QStringLiteral("alt+f"),
            QStringLiteral("o")});
   QVERIFY2(Await([&] {
@@ -275,7 +275,7 @@ void DesktopTest::OpenByKeyboard(const QString& fileName) {
              return !active.isEmpty() && active != window_;
            }),
            "no dialog came up");
-  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), fileName});
+  Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), file_name});
   Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
   QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
 }
@@ -303,21 +303,21 @@ void DesktopTest::menuGoneDuringExecute() {
   QVERIFY2(Await([&] {
              idle = Screen();
              // The source's top edge, 72 pixels below the client area's, tells where the menu bar ends.
-             const int sourceTop = SourceTop(idle, client.topLeft() + QPoint(40, 0));
-             if (sourceTop < 0) return false;
-             origin = QPoint(client.left(), sourceTop - 72);
+             const int source_top = SourceTop(idle, client.topLeft() + QPoint(40, 0));
+             if (source_top < 0) return false;
+             origin = QPoint(client.left(), source_top - 72);
              label = QRect(16, 0, 98, 13).translated(origin);
              return Stays([&] { return Screen().copy(label) == idle.copy(label); }, 500);
            }),
            "the window did not settle after Open");
   const QPoint gauge = QPoint(8 + 36, 208 + 12) + origin;
-  const QImage idleLabel = idle.copy(label);
+  const QImage idle_label = idle.copy(label);
   QCOMPARE(idle.pixel(gauge), kPictureColor);
-  QVERIFY2(DarkPixels(idleLabel) > 20, "no label text where the label should be");
+  QVERIFY2(DarkPixels(idle_label) > 20, "no label text where the label should be");
 
   Xdotool({QStringLiteral("key"), QStringLiteral("alt+e")});
   // The open menu lies over the label: else the test shows nothing.
-  QVERIFY2(Await([&] { return Screen().copy(label) != idleLabel; }), "the menu did not open over the label");
+  QVERIFY2(Await([&] { return Screen().copy(label) != idle_label; }), "the menu did not open over the label");
   Xdotool({QStringLiteral("key"), QStringLiteral("e")});
 
   // Busy while the gauge shows over the source; the handler hides it only when it ends.
@@ -325,7 +325,7 @@ void DesktopTest::menuGoneDuringExecute() {
   // Read again, apart from the paint that showed the gauge.
   const QImage during = Screen();
   QVERIFY2(during.pixel(gauge) != kPictureColor, "Execute ended before the screen was read");
-  QCOMPARE(during.copy(label), idleLabel);
+  QCOMPARE(during.copy(label), idle_label);
 }
 
 int main(int argc, char** argv) {

@@ -5,14 +5,14 @@
 #include "bmpfile/bmp_writer.h"
 #include "tile/quadrant_sweep.h"
 
-void WriteBmpFixture(const QString& fileName, const tessmo::PixelSurface& surface) {
-  tessmo::WriteBmp24(fileName.toStdString(), surface.Width(), surface.Height(), surface);
+void WriteBmpFixture(const QString& file_name, const tessmo::PixelSurface& surface) {
+  tessmo::WriteBmp24(file_name.toStdString(), surface.Width(), surface.Height(), surface);
 }
 
-void WriteIconFixture(const QString& fileName, int width, int height) {
+void WriteIconFixture(const QString& file_name, int width, int height) {
   QImage icon(width, height, QImage::Format_ARGB32);
   icon.fill(qRgba(200, 40, 90, 255));
-  if (!icon.save(fileName, "ICO")) throw std::runtime_error("cannot write the icon fixture");
+  if (!icon.save(file_name, "ICO")) throw std::runtime_error("cannot write the icon fixture");
 }
 
 tessmo::MemorySurface ReferenceTile(const tessmo::PixelSurface& source, std::int32_t coefficient) {

@@ -12,10 +12,10 @@
 using tessmo::test::PatternSurface;
 
 // Writes `surface` as a 24-bit BMP through the writer the program itself uses.
-void WriteBmpFixture(const QString& fileName, const tessmo::PixelSurface& surface);
+void WriteBmpFixture(const QString& file_name, const tessmo::PixelSurface& surface);
 
 // An icon of the given size, written through Qt's ico plugin.
-void WriteIconFixture(const QString& fileName, int width, int height);
+void WriteIconFixture(const QString& file_name, int width, int height);
 
 // The tile the engine makes of `source` at `coefficient`, computed without any window.
 tessmo::MemorySurface ReferenceTile(const tessmo::PixelSurface& source, std::int32_t coefficient);

@@ -50,7 +50,7 @@ void LargePictureTest::opensExecutesAndSaves4096() {
   QElapsedTimer clock;
   clock.start();
   frmT->Execute1->trigger();
-  const qint64 executeMs = clock.elapsed();
+  const qint64 execute_ms = clock.elapsed();
   QCOMPARE(answerer.seen.size(), std::size_t{1});  // the open dialog only: no error box
   QCOMPARE(frmT->btnT->text(), QStringLiteral("GO GO and GOes' ON!"));
 
@@ -60,7 +60,7 @@ void LargePictureTest::opensExecutesAndSaves4096() {
 
   clock.restart();
   const tessmo::MemorySurface expected = ReferenceTile(pattern, 20);
-  const qint64 engineMs = clock.elapsed();
+  const qint64 engine_ms = clock.elapsed();
   QCOMPARE(FirstDifference(SurfaceOf(QImage(saved, "BMP")), expected), QString());
   QCOMPARE(FirstDifference(SurfaceOf(QGuiApplication::clipboard()->image()), expected), QString());
 
@@ -75,7 +75,7 @@ void LargePictureTest::opensExecutesAndSaves4096() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   qInfo("Execute of %dx%d: %lld ms (the same sweep on plain memory: %lld ms); peak resident memory of the process: %ld MiB",
-        kSide, kSide, executeMs, engineMs, usage.ru_maxrss / 1024);
+        kSide, kSide, execute_ms, engine_ms, usage.ru_maxrss / 1024);
   delete frmT;
 }
 

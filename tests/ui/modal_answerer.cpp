@@ -18,20 +18,20 @@ void ModalAnswerer::Poll() {
   last_ = modal;
 
   SeenModal record;
-  record.className = QString::fromLatin1(modal->metaObject()->className());
+  record.class_name = QString::fromLatin1(modal->metaObject()->className());
   record.title = modal->windowTitle();
-  record.applicationModal = modal->windowModality() == Qt::ApplicationModal;
-  record.hasParent = modal->parentWidget() != nullptr;
+  record.application_modal = modal->windowModality() == Qt::ApplicationModal;
+  record.has_parent = modal->parentWidget() != nullptr;
   if (auto* box = qobject_cast<QMessageBox*>(modal)) {
     record.text = box->text();
     record.icon = box->icon();
-    record.buttonCount = box->buttons().size();
+    record.button_count = box->buttons().size();
   }
   if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) record.offeredName = edit->text();
-    record.nameFilters = dialog->nameFilters();
-    record.defaultSuffix = dialog->defaultSuffix();
-    record.confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) record.offered_name = edit->text();
+    record.name_filters = dialog->nameFilters();
+    record.default_suffix = dialog->defaultSuffix();
+    record.confirms_overwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
   }
   seen.push_back(record);
 

@@ -12,17 +12,17 @@
 
 // What a test saw of one modal window before answering it.
 struct SeenModal {
-  QString className;
+  QString class_name;
   QString title;
   QString text;                  // message boxes
   QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QList<QAbstractButton*>::size_type buttonCount = 0;
-  QString offeredName;           // file dialogs: the name in the name field
-  QStringList nameFilters;       // file dialogs
-  QString defaultSuffix;         // file dialogs
-  bool confirmsOverwrite = true; // file dialogs
-  bool applicationModal = false;
-  bool hasParent = false;
+  QList<QAbstractButton*>::size_type button_count = 0;
+  QString offered_name;           // file dialogs: the name in the name field
+  QStringList name_filters;       // file dialogs
+  QString default_suffix;         // file dialogs
+  bool confirms_overwrite = true; // file dialogs
+  bool application_modal = false;
+  bool has_parent = false;
 };
 
 // Answers the modal windows that the code under test opens, in order, from a

@@ -247,14 +247,14 @@ void WindowTest::SaveByDialog(const QString& path) {
 
 int WindowTest::BoxesSeen() const {
   int boxes = 0;
-  for (const SeenModal& modal : answerer_->seen) boxes += modal.className == QLatin1String("QMessageBox");
+  for (const SeenModal& modal : answerer_->seen) boxes += modal.class_name == QLatin1String("QMessageBox");
   return boxes;
 }
 
 void WindowTest::CheckClipboardByAnotherProcess(const MemorySurface& expected) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   // xclip asks this process for the data, so the event loop must run meanwhile.
-  auto readBack = [](const QStringList& arguments) {
+  auto read_back = [](const QStringList& arguments) {
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), arguments);
     if (!xclip.waitForStarted(5000)) return QByteArray();
@@ -262,13 +262,13 @@ void WindowTest::CheckClipboardByAnotherProcess(const MemorySurface& expected) {
     return xclip.readAllStandardOutput();
   };
   const QByteArray targets =
-      readBack({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS"),
+      read_back({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("TARGETS"),
                 QStringLiteral("-o")});
   QVERIFY2(targets.contains("image/png"), targets.constData());
   QVERIFY2(targets.contains("image/bmp"), targets.constData());
   for (const char* type : {"image/png", "image/bmp"}) {
     const QByteArray data =
-        readBack({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QString::fromLatin1(type),
+        read_back({QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QString::fromLatin1(type),
                   QStringLiteral("-o")});
     const QImage pasted = QImage::fromData(data);
     QVERIFY2(!pasted.isNull(), type);
@@ -312,8 +312,8 @@ void WindowTest::startUpControls() {
 void WindowTest::startUpMenus_data() {
   QTest::addColumn<int>("menu");
   QTest::addColumn<int>("item");
-  QTest::addColumn<QString>("menuCaption");
-  QTest::addColumn<QString>("itemCaption");
+  QTest::addColumn<QString>("menu_caption");
+  QTest::addColumn<QString>("item_caption");
   QTest::addColumn<bool>("enabled");
 
   // clang-format off
@@ -330,15 +330,15 @@ void WindowTest::startUpMenus_data() {
 void WindowTest::startUpMenus() {
   QFETCH(int, menu);
   QFETCH(int, item);
-  QFETCH(QString, menuCaption);
-  QFETCH(QString, itemCaption);
+  QFETCH(QString, menu_caption);
+  QFETCH(QString, item_caption);
   QFETCH(bool, enabled);
   const QList<QAction*> menus = frmT->menuBar()->actions();
   QCOMPARE(menus.size(), 3);
-  QCOMPARE(menus[menu]->text(), menuCaption);
+  QCOMPARE(menus[menu]->text(), menu_caption);
   const QList<QAction*> items = menus[menu]->menu()->actions();
   QCOMPARE(items.size(), menu == 1 ? 1 : 3);
-  QCOMPARE(items[item]->text(), itemCaption);
+  QCOMPARE(items[item]->text(), item_caption);
   QCOMPARE(items[item]->isEnabled(), enabled);
   QVERIFY(items[item]->shortcut().isEmpty());
 }
@@ -398,9 +398,9 @@ void WindowTest::titleFromExecutable() {
 void WindowTest::openOutcomes_data() {
   QTest::addColumn<Fixture>("fixture");
   QTest::addColumn<QString>("name");      // as typed; empty cancels the dialog
-  QTest::addColumn<QString>("fileName");  // as written on disk
+  QTest::addColumn<QString>("file_name");  // as written on disk
   QTest::addColumn<QString>("error");     // %1 = the full name; empty: no box
-  QTest::addColumn<bool>("srcReady");
+  QTest::addColumn<bool>("src_ready");
   QTest::addColumn<int>("preview");       // 0 as before, 1 new and white, 2 new with the picture
 
   // Every row opens a 3x2 picture first, so "as before" shows.
@@ -423,19 +423,19 @@ void WindowTest::openOutcomes_data() {
 void WindowTest::openOutcomes() {
   QFETCH(Fixture, fixture);
   QFETCH(QString, name);
-  QFETCH(QString, fileName);
+  QFETCH(QString, file_name);
   QFETCH(QString, error);
-  QFETCH(bool, srcReady);
+  QFETCH(bool, src_ready);
   QFETCH(int, preview);
 
   const MemorySurface before = PatternSurface(3, 2);
   WriteBmpFixture(PathOf("before.bmp"), before);
   OpenByDialog(PathOf("before.bmp"));
   QVERIFY(SrcReady);
-  ImageControl* previewBefore = frmT->imgVIew;
-  ImageControl* tileBefore = imgTile;
+  ImageControl* preview_before = frmT->imgVIew;
+  ImageControl* tile_before = imgTile;
 
-  const MemorySurface opened = Make(fixture, fileName);
+  const MemorySurface opened = Make(fixture, file_name);
   const QString typed = PathOf(name);
   if (name.isEmpty()) {
     answerer_->Expect(ModalAnswerer::Cancel());
@@ -446,12 +446,12 @@ void WindowTest::openOutcomes() {
     OpenByDialog(typed);
   }
 
-  QCOMPARE(SrcReady, srcReady);
+  QCOMPARE(SrcReady, src_ready);
   if (!error.isEmpty()) {
     const SeenModal& box = answerer_->seen.back();
     QCOMPARE(box.text, error.contains(QLatin1String("%1")) ? error.arg(typed) : error);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.buttonCount, 1);
+    QCOMPARE(box.button_count, 1);
     QCOMPARE(box.title, ExpectedCaption());
   } else {
     QCOMPARE(BoxesSeen(), 0);
@@ -460,29 +460,29 @@ void WindowTest::openOutcomes() {
   QVERIFY(frmT->Execute1->isEnabled());
   QVERIFY(frmT->btnT->isVisible());
   QCOMPARE(frmT->btnT->text(), QStringLiteral("GO GO and GOes' ON! "));
-  QCOMPARE(imgTile, tileBefore);
+  QCOMPARE(imgTile, tile_before);
 
-  const bool replaced = srcReady;
-  const QSize sourceSize = replaced ? fixture.size : QSize(3, 2);
-  QCOMPARE(frmT->imgOrg->size(), sourceSize);
+  const bool replaced = src_ready;
+  const QSize source_size = replaced ? fixture.size : QSize(3, 2);
+  QCOMPARE(frmT->imgOrg->size(), source_size);
   QCOMPARE(frmT->imgOrg->pos(), QPoint(8, 72));
-  QCOMPARE(QSize(ImgW, ImgH), sourceSize);
-  QCOMPARE(imgTile->size(), sourceSize);
+  QCOMPARE(QSize(ImgW, ImgH), source_size);
+  QCOMPARE(imgTile->size(), source_size);
 
   switch (preview) {
     case 0:
-      QCOMPARE(frmT->imgVIew, previewBefore);
+      QCOMPARE(frmT->imgVIew, preview_before);
       QCOMPARE(FirstDifference(Shown(frmT->imgVIew), RepeatThreeByThree(before)), QString());
       break;
     case 1:
-      QVERIFY(frmT->imgVIew != previewBefore);
-      QCOMPARE(frmT->imgVIew->geometry(), QRect(QPoint(184, 72), 3 * sourceSize));
-      QCOMPARE(FirstDifference(Shown(frmT->imgVIew), RepeatThreeByThree(Uniform(sourceSize.width(), sourceSize.height(), kWhite))),
+      QVERIFY(frmT->imgVIew != preview_before);
+      QCOMPARE(frmT->imgVIew->geometry(), QRect(QPoint(184, 72), 3 * source_size));
+      QCOMPARE(FirstDifference(Shown(frmT->imgVIew), RepeatThreeByThree(Uniform(source_size.width(), source_size.height(), kWhite))),
                QString());
       break;
     default:
-      QVERIFY(frmT->imgVIew != previewBefore);
-      QCOMPARE(frmT->imgVIew->geometry(), QRect(QPoint(184, 72), 3 * sourceSize));
+      QVERIFY(frmT->imgVIew != preview_before);
+      QCOMPARE(frmT->imgVIew->geometry(), QRect(QPoint(184, 72), 3 * source_size));
       QVERIFY(frmT->imgVIew->isVisible());
       QCOMPARE(FirstDifference(Shown(frmT->imgOrg), opened), QString());
       QCOMPARE(FirstDifference(Shown(frmT->imgVIew), RepeatThreeByThree(opened)), QString());
@@ -496,11 +496,11 @@ void WindowTest::openDialogRules() {
   OpenByDialog(PathOf("a.bmp"));
   QCOMPARE(answerer_->seen.size(), std::size_t{2});
   const SeenModal& first = answerer_->seen[0];
-  QCOMPARE(first.className, QStringLiteral("QFileDialog"));
-  QCOMPARE(first.nameFilters, QStringList{QStringLiteral("BMP Files (*.bmp)")});
-  QCOMPARE(first.defaultSuffix, QStringLiteral("bmp"));
-  QCOMPARE(first.offeredName, QString());
-  QCOMPARE(answerer_->seen[1].offeredName, QStringLiteral("a.bmp"));
+  QCOMPARE(first.class_name, QStringLiteral("QFileDialog"));
+  QCOMPARE(first.name_filters, QStringList{QStringLiteral("BMP Files (*.bmp)")});
+  QCOMPARE(first.default_suffix, QStringLiteral("bmp"));
+  QCOMPARE(first.offered_name, QString());
+  QCOMPARE(answerer_->seen[1].offered_name, QStringLiteral("a.bmp"));
 }
 
 void WindowTest::cancelledFirstOpenLeavesExecuteUnavailable() {
@@ -518,12 +518,12 @@ void WindowTest::openAfterExecuteResizesShownTile() {
   OpenByDialog(PathOf("first.bmp"));
   Execute();
   ImageControl* tile = imgTile;
-  const MemorySurface tileBefore = TileCanvas();
+  const MemorySurface tile_before = TileCanvas();
   OpenByDialog(PathOf("second.bmp"));
   // Cut or extended at once; its picture stays as it was.
   QCOMPARE(imgTile, tile);
   QCOMPARE(imgTile->size(), QSize(6, 2));
-  QCOMPARE(FirstDifference(TileCanvas(), tileBefore), QString());
+  QCOMPARE(FirstDifference(TileCanvas(), tile_before), QString());
   QCOMPARE(frmT->imgVIew->size(), QSize(18, 6));
 }
 
@@ -568,7 +568,7 @@ void WindowTest::executeDoesNothing() {
 void WindowTest::executeResult_data() {
   QTest::addColumn<Fixture>("fixture");
   QTest::addColumn<QString>("coefficient");  // typed into the spin edit
-  QTest::addColumn<bool>("byButton");
+  QTest::addColumn<bool>("by_button");
   QTest::addColumn<int>("used");             // what the engine must have been given
   QTest::addColumn<QList<int>>("gauge");     // values shown, in order
 
@@ -586,7 +586,7 @@ void WindowTest::executeResult_data() {
 void WindowTest::executeResult() {
   QFETCH(Fixture, fixture);
   QFETCH(QString, coefficient);
-  QFETCH(bool, byButton);
+  QFETCH(bool, by_button);
   QFETCH(int, used);
   QFETCH(QList<int>, gauge);
 
@@ -595,10 +595,10 @@ void WindowTest::executeResult() {
   frmT->seP->SetText(coefficient);
   frmT->seP->Editor()->setFocus();
   GaugeWatch watch(frmT->gaugeB);
-  ImageControl* oldTile = imgTile;
-  QPointer<ImageControl> oldTileGuard(oldTile);
+  ImageControl* old_tile = imgTile;
+  QPointer<ImageControl> old_tile_guard(old_tile);
 
-  if (byButton) {
+  if (by_button) {
     QTest::mouseClick(frmT->btnT, Qt::LeftButton);
   } else {
     Execute();
@@ -606,7 +606,7 @@ void WindowTest::executeResult() {
 
   QCOMPARE(BoxesSeen(), 0);
   const MemorySurface expected = ReferenceTile(source, used);
-  QVERIFY(oldTileGuard.isNull());
+  QVERIFY(old_tile_guard.isNull());
   QCOMPARE(imgTile->parentWidget(), frmT->Client());
   QCOMPARE(imgTile->geometry(), QRect(QPoint(8, 240), fixture.size));
   QVERIFY(imgTile->isVisible());
@@ -682,7 +682,7 @@ void WindowTest::executeFaults() {
   QVERIFY(SrcReady);
   QGuiApplication::clipboard()->setText(QStringLiteral("before"));
   ImageControl* preview = frmT->imgVIew;
-  const MemorySurface previewBefore = Shown(preview);
+  const MemorySurface preview_before = Shown(preview);
 
   answerer_->Expect(ModalAnswerer::PressOk());
   QTest::mouseClick(frmT->btnT, Qt::LeftButton);
@@ -690,9 +690,9 @@ void WindowTest::executeFaults() {
   const SeenModal& box = answerer_->seen.back();
   QCOMPARE(box.text, error);
   QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(box.buttonCount, 1);
+  QCOMPARE(box.button_count, 1);
   QCOMPARE(box.title, ExpectedCaption());
-  QVERIFY(!box.hasParent);
+  QVERIFY(!box.has_parent);
   // The busy state stays; nothing after the fault ran.
   QCOMPARE(frmT->btnT->text(), QStringLiteral("progress..."));
   QVERIFY(!frmT->btnT->isEnabled());
@@ -706,7 +706,7 @@ void WindowTest::executeFaults() {
   QCOMPARE(imgTile->CurrentPicture().Kind(), tessmo::PictureKind::None);  // nothing was written
   QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   QCOMPARE(frmT->imgVIew, preview);
-  QCOMPARE(FirstDifference(Shown(preview), previewBefore), QString());
+  QCOMPARE(FirstDifference(Shown(preview), preview_before), QString());
 }
 
 void WindowTest::executeFromMenuAfterFaultRestoresIdle() {
@@ -742,7 +742,7 @@ void WindowTest::executeFromMenuAfterFaultRestoresIdle() {
 
 void WindowTest::saveOutcomes_data() {
   QTest::addColumn<QSize>("executed");  // the picture opened and executed first; empty: none
-  QTest::addColumn<QSize>("openedLast");  // opened after that; empty: none
+  QTest::addColumn<QSize>("opened_last");  // opened after that; empty: none
   QTest::addColumn<QSize>("written");
   QTest::addColumn<qint64>("bytes");
 
@@ -757,7 +757,7 @@ void WindowTest::saveOutcomes_data() {
 
 void WindowTest::saveOutcomes() {
   QFETCH(QSize, executed);
-  QFETCH(QSize, openedLast);
+  QFETCH(QSize, opened_last);
   QFETCH(QSize, written);
   QFETCH(qint64, bytes);
 
@@ -769,9 +769,9 @@ void WindowTest::saveOutcomes() {
     Execute();
     tile = ReferenceTile(source, 20);
   }
-  if (openedLast.isValid()) {
+  if (opened_last.isValid()) {
     WriteBmpFixture(PathOf("last.bmp"),
-                    PatternSurface(static_cast<std::int16_t>(openedLast.width()), static_cast<std::int16_t>(openedLast.height())));
+                    PatternSurface(static_cast<std::int16_t>(opened_last.width()), static_cast<std::int16_t>(opened_last.height())));
     OpenByDialog(PathOf("last.bmp"));
   }
 
@@ -792,8 +792,8 @@ void WindowTest::saveKeepsNameWithoutExtension() {
   SaveByDialog(PathOf("plain"));
   QVERIFY(QFileInfo::exists(PathOf("plain")));
   QVERIFY(!QFileInfo::exists(PathOf("plain.bmp")));
-  QCOMPARE(answerer_->seen.back().defaultSuffix, QString());
-  QCOMPARE(answerer_->seen.back().nameFilters, QStringList{QStringLiteral("24bit BMP (*.bmp)")});
+  QCOMPARE(answerer_->seen.back().default_suffix, QString());
+  QCOMPARE(answerer_->seen.back().name_filters, QStringList{QStringLiteral("24bit BMP (*.bmp)")});
 }
 
 void WindowTest::saveCancelledChangesNothing() {
@@ -822,8 +822,8 @@ void WindowTest::saveOffersLastNameAndReplaces() {
   OpenByDialog(PathOf("small.bmp"));
   SaveByDialog(target);
   const SeenModal& second = answerer_->seen.back();
-  QCOMPARE(second.offeredName, QStringLiteral("tile.bmp"));
-  QVERIFY(!second.confirmsOverwrite);
+  QCOMPARE(second.offered_name, QStringLiteral("tile.bmp"));
+  QVERIFY(!second.confirms_overwrite);
   QCOMPARE(BoxesSeen(), 0);
   QCOMPARE(QFileInfo(target).size(), qint64(54 + 8 * 2));
 }
@@ -891,9 +891,9 @@ void WindowTest::aboutBoxes() {
   QCOMPARE(box.title, title);
   QCOMPARE(box.text, text);
   QCOMPARE(box.icon, QMessageBox::Information);
-  QCOMPARE(box.buttonCount, 1);
-  QVERIFY(box.applicationModal);
-  QVERIFY(!box.hasParent);
+  QCOMPARE(box.button_count, 1);
+  QVERIFY(box.application_modal);
+  QVERIFY(!box.has_parent);
 }
 
 void WindowTest::exitEndsProgram_data() {
@@ -923,13 +923,13 @@ void WindowTest::exitEndsProgram() {
   } else {
     QTimer::singleShot(0, frmT->Exit1, &QAction::trigger);
   }
-  bool timedOut = false;
-  QTimer::singleShot(10000, qApp, [&timedOut] {
-    timedOut = true;
+  bool timed_out = false;
+  QTimer::singleShot(10000, qApp, [&timed_out] {
+    timed_out = true;
     QCoreApplication::exit(1);
   });
   const int code = QCoreApplication::exec();
-  QVERIFY(!timedOut);
+  QVERIFY(!timed_out);
   QCOMPARE(code, 0);
   QVERIFY(!frmT->isVisible());
   QCOMPARE(answerer_->seen.size(), std::size_t(stage >= 1 ? 1 : 0));

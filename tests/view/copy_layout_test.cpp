@@ -16,7 +16,7 @@ struct LayoutCase {
   std::string name;
   QSize picture;
   int repeat;
-  bool halfOffset;
+  bool half_offset;
   QRect visible;
 };
 
@@ -29,8 +29,8 @@ class CopyLayout : public ::testing::TestWithParam<LayoutCase> {};
 QPoint Expected(const LayoutCase& c, int x, int y) {
   const int w = c.picture.width();
   const int h = c.picture.height();
-  const int dx = c.halfOffset ? w / 2 : 0;
-  const int dy = c.halfOffset ? h / 2 : 0;
+  const int dx = c.half_offset ? w / 2 : 0;
+  const int dy = c.half_offset ? h / 2 : 0;
   return {(x + dx) % w, (y + dy) % h};
 }
 
@@ -39,7 +39,7 @@ TEST_P(CopyLayout, CoversWhatIsVisibleOnceFromTheRightPixels) {
   const QRect content(0, 0, c.repeat * c.picture.width(), c.repeat * c.picture.height());
   const QRect shown = c.visible.intersected(content);
   std::vector<int> hits(static_cast<std::size_t>(content.width() * content.height()), 0);
-  for (const CopyPiece& piece : CopyPieces(c.picture, c.repeat, c.halfOffset, c.visible)) {
+  for (const CopyPiece& piece : CopyPieces(c.picture, c.repeat, c.half_offset, c.visible)) {
     ASSERT_EQ(piece.source.size(), piece.target.size());
     ASSERT_TRUE(QRect(QPoint(0, 0), c.picture).contains(piece.source)) << "source outside the picture";
     ASSERT_TRUE(shown.contains(piece.target)) << "painted outside what is visible";

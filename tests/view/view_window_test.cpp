@@ -185,7 +185,7 @@ void ViewWindowTest::zoomKeepsPixelUnderPointer() {
   TiledView* view = window_->View();
   view->ZoomAbout(zoom, QPointF(view->viewport()->width() / 2.0, view->viewport()->height() / 2.0));
   const QPointF before = view->Geometry().ToContent(pointer);
-  const QImage grabbedBefore = Grab();
+  const QImage grabbed_before = Grab();
 
   Wheel(view->viewport(), pointer, angle);
   QVERIFY(qAbs(view->Zoom() - zoom * std::exp2(angle / 480.0)) < 1e-12);
@@ -196,7 +196,7 @@ void ViewWindowTest::zoomKeepsPixelUnderPointer() {
   const int x = static_cast<int>(before.x()) % picture.Width();
   const int y = static_cast<int>(before.y()) % picture.Height();
   const QPoint at(static_cast<int>(pointer.x()), static_cast<int>(pointer.y()));
-  if (zoom >= 1 && view->Zoom() >= 1) QCOMPARE(grabbedBefore.pixel(at), PatternRgb(picture, x, y));
+  if (zoom >= 1 && view->Zoom() >= 1) QCOMPARE(grabbed_before.pixel(at), PatternRgb(picture, x, y));
   if (view->Zoom() >= 1) QCOMPARE(Grab().pixel(at), PatternRgb(picture, x, y));
 }
 
@@ -251,7 +251,7 @@ void ViewWindowTest::dragAndScrollBarsPan() {
 void ViewWindowTest::halfOffsetPixels_data() {
   QTest::addColumn<QSize>("size");
   QTest::addColumn<int>("repeat");
-  QTest::addColumn<int>("zoomKeys");  // presses of "+" after 1:1
+  QTest::addColumn<int>("zoom_keys");  // presses of "+" after 1:1
   QTest::newRow("even sides, one copy, 1:1") << QSize(6, 4) << 1 << 0;
   QTest::newRow("odd sides, 3 x 3, 1:1") << QSize(7, 5) << 3 << 0;
   QTest::newRow("odd sides, 5 x 5, 4x squares") << QSize(9, 7) << 5 << 4;
@@ -261,18 +261,18 @@ void ViewWindowTest::halfOffsetPixels_data() {
 void ViewWindowTest::halfOffsetPixels() {
   QFETCH(QSize, size);
   QFETCH(int, repeat);
-  QFETCH(int, zoomKeys);
+  QFETCH(int, zoom_keys);
   const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), size.width(), size.height());
   Open(PathOf(QStringLiteral("p.bmp")));
   window_->findChild<QAction*>(QStringLiteral("repeat%1").arg(repeat))->trigger();
   QTest::keyClick(window_.get(), Qt::Key_1);
-  for (int i = 0; i < zoomKeys; ++i) QTest::keyClick(window_.get(), Qt::Key_Plus);
+  for (int i = 0; i < zoom_keys; ++i) QTest::keyClick(window_.get(), Qt::Key_Plus);
   QTest::keyClick(window_.get(), Qt::Key_H);
   QVERIFY(Action("halfOffset")->isChecked());
 
   const QImage shot = Grab();
   const tessmo::ViewGeometry& geometry = window_->View()->Geometry();
-  const int zoom = 1 << (zoomKeys / 2);
+  const int zoom = 1 << (zoom_keys / 2);
   QCOMPARE(geometry.Zoom(), double(zoom));
   const QPoint corner = geometry.ToView(QPointF(0, 0)).toPoint();
   const int w = size.width();
@@ -603,14 +603,14 @@ void ViewWindowTest::settingsKeptInTheirFile() {
   recent->actions().at(1)->trigger();
   QCOMPARE(window_->FileName(), PathOf(QStringLiteral("a.bmp")));
   // The open dialog starts in the last folder.
-  QString startedIn;
-  answerer_->Expect([&startedIn](QWidget* modal) {
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) startedIn = dialog->directory().absolutePath();
+  QString started_in;
+  answerer_->Expect([&started_in](QWidget* modal) {
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) started_in = dialog->directory().absolutePath();
     QTest::keyClick(modal, Qt::Key_Escape);
   });
   Action("open")->trigger();
   QCOMPARE(answerer_->seen.back().title, QStringLiteral("Open Picture"));
-  QCOMPARE(startedIn, QDir(dir_->path()).absolutePath());
+  QCOMPARE(started_in, QDir(dir_->path()).absolutePath());
 }
 
 void ViewWindowTest::seamFiguresOfSourceAndTile() {
@@ -635,46 +635,46 @@ void ViewWindowTest::seamFiguresOfSourceAndTile() {
 }
 
 void ViewWindowTest::transparentPictureTiledAndSaved_data() {
-  QTest::addColumn<QString>("saveAs");
-  QTest::addColumn<bool>("keepsAlpha");
+  QTest::addColumn<QString>("save_as");
+  QTest::addColumn<bool>("keeps_alpha");
   QTest::newRow("PNG keeps alpha") << QStringLiteral("tile.png") << true;
   QTest::newRow("WebP keeps alpha") << QStringLiteral("tile.webp") << true;
   QTest::newRow("BMP drops alpha") << QStringLiteral("tile.bmp") << false;
 }
 
 void ViewWindowTest::transparentPictureTiledAndSaved() {
-  QFETCH(QString, saveAs);
-  QFETCH(bool, keepsAlpha);
+  QFETCH(QString, save_as);
+  QFETCH(bool, keeps_alpha);
   // Colours and alpha that differ everywhere, alpha straight.
   QImage rgba(30, 21, QImage::Format_ARGB32);
-  MemorySurface colors(30, 21), alphaInRed(30, 21);
+  MemorySurface colors(30, 21), alpha_in_red(30, 21);
   for (int y = 0; y < 21; ++y) {
     for (int x = 0; x < 30; ++x) {
       const int a = (x * 17 + y * 29) % 256;
       const QRgb c = qRgba((x * 40) % 256, (y * 60) % 256, (x * y) % 256, a);
       rgba.setPixel(x, y, c);
       colors.SetPixel(x, y, tessmo::MakeColor(qBlue(c), qGreen(c), qRed(c)));
-      alphaInRed.SetPixel(x, y, tessmo::MakeColor(0, 0, a));
+      alpha_in_red.SetPixel(x, y, tessmo::MakeColor(0, 0, a));
     }
   }
   QVERIFY(rgba.save(PathOf(QStringLiteral("in.png"))));
   Open(PathOf(QStringLiteral("in.png")));
   MakeTileAndWait();
-  const MemorySurface expectedColors = ReferenceTile(colors, 20);
-  const MemorySurface expectedAlpha = ReferenceTile(alphaInRed, 20);
+  const MemorySurface expected_colors = ReferenceTile(colors, 20);
+  const MemorySurface expected_alpha = ReferenceTile(alpha_in_red, 20);
   const QImage tile = window_->Tile();
   QVERIFY(tile.hasAlphaChannel());
-  QCOMPARE(FirstDifference(SurfaceOf(tile), expectedColors), QString());
+  QCOMPARE(FirstDifference(SurfaceOf(tile), expected_colors), QString());
   for (int y = 0; y < 21; ++y)
-    for (int x = 0; x < 30; ++x) QCOMPARE(qAlpha(tile.pixel(x, y)), tessmo::RedOf(expectedAlpha.Pixel(x, y)));
+    for (int x = 0; x < 30; ++x) QCOMPARE(qAlpha(tile.pixel(x, y)), tessmo::RedOf(expected_alpha.Pixel(x, y)));
 
-  answerer_->Expect(ModalAnswerer::TypeName(PathOf(saveAs)));
+  answerer_->Expect(ModalAnswerer::TypeName(PathOf(save_as)));
   QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
-  const QImage saved(PathOf(saveAs));
+  const QImage saved(PathOf(save_as));
   QVERIFY(!saved.isNull());
-  QCOMPARE(FirstDifference(SurfaceOf(saved), expectedColors), QString());
-  QCOMPARE(saved.hasAlphaChannel(), keepsAlpha);
-  if (keepsAlpha) QCOMPARE(qAlpha(saved.pixel(7, 5)), tessmo::RedOf(expectedAlpha.Pixel(7, 5)));
+  QCOMPARE(FirstDifference(SurfaceOf(saved), expected_colors), QString());
+  QCOMPARE(saved.hasAlphaChannel(), keeps_alpha);
+  if (keeps_alpha) QCOMPARE(qAlpha(saved.pixel(7, 5)), tessmo::RedOf(expected_alpha.Pixel(7, 5)));
 }
 
 void ViewWindowTest::saveRefusesUnknownExtension() {
