@@ -2,7 +2,7 @@
 
 namespace tessmo {
 
-std::vector<CopyPiece> CopyPieces(QSize picture, int repeat, bool halfOffset, QRect visible) {
+std::vector<CopyPiece> CopyPieces(QSize picture, int repeat, bool half_offset, QRect visible) {
   std::vector<CopyPiece> pieces;
   if (picture.isEmpty() || repeat < 1) return pieces;
   const int w = picture.width();
@@ -12,8 +12,8 @@ std::vector<CopyPiece> CopyPieces(QSize picture, int repeat, bool halfOffset, QR
   if (shown.isEmpty()) return pieces;
   // A rolled view shows a copy shifted back by the roll, so one more copy on
   // each axis reaches the far edge.
-  const QPoint shift = halfOffset ? -HalfRoll(picture) : QPoint(0, 0);
-  const int copies = halfOffset ? repeat + 1 : repeat;
+  const QPoint shift = half_offset ? -HalfRoll(picture) : QPoint(0, 0);
+  const int copies = half_offset ? repeat + 1 : repeat;
   for (int j = 0; j < copies; ++j) {
     for (int i = 0; i < copies; ++i) {
       const QRect copy(QPoint(i * w, j * h) + shift, picture);

@@ -20,8 +20,8 @@ inline QPoint HalfRoll(QSize picture) { return {picture.width() / 2, picture.hei
 
 // The pieces that cover `visible` (content coordinates) of `repeat` x `repeat`
 // copies of a picture of `picture` pixels, rolled by HalfRoll() when
-// `halfOffset`. Only what lies inside `visible` is named, so a large picture is
+// `half_offset`. Only what lies inside `visible` is named, so a large picture is
 // never drawn whole to show a corner of it.
-std::vector<CopyPiece> CopyPieces(QSize picture, int repeat, bool halfOffset, QRect visible);
+std::vector<CopyPiece> CopyPieces(QSize picture, int repeat, bool half_offset, QRect visible);
 
 }  // namespace tessmo

@@ -12,10 +12,10 @@
 
 namespace tessmo {
 
-QImage LoadPictureFile(const QString& fileName) { return ReadPicture(fileName.toStdString()); }
+QImage LoadPictureFile(const QString& file_name) { return ReadPicture(file_name.toStdString()); }
 
-void SaveTileFile(const QImage& tile, const QString& fileName) {
-  const std::string name = fileName.toStdString();
+void SaveTileFile(const QImage& tile, const QString& file_name) {
+  const std::string name = file_name.toStdString();
   // Raises for an extension no writer takes before anything is written.
   const TileFormat format = TileFormatOfName(name);
   QImage colors = tile;
@@ -35,11 +35,11 @@ QStringList SaveFilters() {
           QStringLiteral("WebP (*.webp)"), QStringLiteral("JPEG (*.jpg *.jpeg)")};
 }
 
-QString WithFilterExtension(const QString& fileName, const QString& filter) {
-  if (!QFileInfo(fileName).suffix().isEmpty()) return fileName;
-  static const QRegularExpression firstPattern(QStringLiteral(R"(\*\.(\w+))"));
-  const QRegularExpressionMatch match = firstPattern.match(filter);
-  return match.hasMatch() ? fileName + u'.' + match.captured(1) : fileName;
+QString WithFilterExtension(const QString& file_name, const QString& filter) {
+  if (!QFileInfo(file_name).suffix().isEmpty()) return file_name;
+  static const QRegularExpression first_pattern(QStringLiteral(R"(\*\.(\w+))"));
+  const QRegularExpressionMatch match = first_pattern.match(filter);
+  return match.hasMatch() ? file_name + u'.' + match.captured(1) : file_name;
 }
 
 }  // namespace tessmo

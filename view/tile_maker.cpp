@@ -40,13 +40,13 @@ void CopyRows(const PixelSurface& from, QImage& to) {
 QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& cancel,
              const std::function<void(int)>& progress) {
   const bool alpha = source.hasAlphaChannel();
-  QImage colorSource = source.convertToFormat(QImage::Format_RGB32);
-  const BitmapSurface in(colorSource);
+  QImage color_source = source.convertToFormat(QImage::Format_RGB32);
+  const BitmapSurface in(color_source);
   // The sweep writes columns: into strips, as tessmo-tile does, then rows into
   // the image that is painted.
   StripSurface strips(in.Width(), in.Height());
   int shown = -1;
-  auto hooksFrom = [&](int first, int share) {
+  auto hooks_from = [&](int first, int share) {
     SweepHooks hooks;
     hooks.progress = [&, first, share](std::int32_t value) {
       if (cancel.load(std::memory_order_relaxed)) throw EAbort();
@@ -55,20 +55,20 @@ QImage Sweep(QImage source, std::int32_t coefficient, const std::atomic<bool>& c
     };
     return hooks;
   };
-  QuadrantSweep(in, strips, coefficient, hooksFrom(0, alpha ? 50 : 100));
+  QuadrantSweep(in, strips, coefficient, hooks_from(0, alpha ? 50 : 100));
   QImage tile(source.size(), QImage::Format_RGB32);
   CopyRows(strips, tile);
   if (!alpha) return tile;
 
-  const StripSurface alphaSource = AlphaInRed(source);
-  StripSurface alphaTile(alphaSource.Width(), alphaSource.Height());
-  QuadrantSweep(alphaSource, alphaTile, coefficient, hooksFrom(50, 50));
-  QImage withAlpha = tile.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < withAlpha.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(withAlpha.scanLine(y));
-    for (int x = 0; x < withAlpha.width(); ++x) line[x] = (line[x] & 0x00FFFFFFu) | (RedOf(alphaTile.Pixel(x, y)) << 24);
+  const StripSurface alpha_source = AlphaInRed(source);
+  StripSurface alpha_tile(alpha_source.Width(), alpha_source.Height());
+  QuadrantSweep(alpha_source, alpha_tile, coefficient, hooks_from(50, 50));
+  QImage with_alpha = tile.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < with_alpha.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(with_alpha.scanLine(y));
+    for (int x = 0; x < with_alpha.width(); ++x) line[x] = (line[x] & 0x00FFFFFFu) | (RedOf(alpha_tile.Pixel(x, y)) << 24);
   }
-  return withAlpha;
+  return with_alpha;
 }
 
 }  // namespace

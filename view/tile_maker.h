@@ -28,8 +28,8 @@ class TileMaker : public QObject {
 
  signals:
   void Progress(int percent);
-  // `sourceKey` is the cacheKey() of the picture the tile was made of.
-  void Finished(const QImage& tile, int coefficient, qint64 sourceKey);
+  // `source_key` is the cacheKey() of the picture the tile was made of.
+  void Finished(const QImage& tile, int coefficient, qint64 source_key);
   void Cancelled();
   void Failed(const std::exception_ptr& error);
 

@@ -30,9 +30,9 @@ TiledView::TiledView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 void TiledView::SetImage(const QImage& image) {
-  const bool sameSize = !image_.isNull() && image.size() == image_.size();
+  const bool same_size = !image_.isNull() && image.size() == image_.size();
   image_ = image;
-  if (!sameSize) fitted_ = true;
+  if (!same_size) fitted_ = true;
   ContentChanged();
 }
 
@@ -55,9 +55,9 @@ void TiledView::SetHalfOffset(bool on) {
   viewport()->update();
 }
 
-void TiledView::ZoomAbout(double zoom, QPointF viewportPoint) {
+void TiledView::ZoomAbout(double zoom, QPointF viewport_point) {
   fitted_ = false;
-  geometry_.ZoomAbout(zoom, viewportPoint);
+  geometry_.ZoomAbout(zoom, viewport_point);
   GeometryChanged();
 }
 

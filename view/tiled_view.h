@@ -27,7 +27,7 @@ class TiledView : public QAbstractScrollArea {
 
   double Zoom() const { return geometry_.Zoom(); }
   const ViewGeometry& Geometry() const { return geometry_; }
-  void ZoomAbout(double zoom, QPointF viewportPoint);
+  void ZoomAbout(double zoom, QPointF viewport_point);
   void ZoomIn();
   void ZoomOut();
   void Fit();

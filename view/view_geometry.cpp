@@ -25,10 +25,10 @@ void ViewGeometry::SetViewportSize(QSizeF size) {
   Clamp();
 }
 
-void ViewGeometry::ZoomAbout(double zoom, QPointF viewPoint) {
-  const QPointF anchor = ToContent(viewPoint);
+void ViewGeometry::ZoomAbout(double zoom, QPointF view_point) {
+  const QPointF anchor = ToContent(view_point);
   zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
-  origin_ = anchor - viewPoint / zoom_;
+  origin_ = anchor - view_point / zoom_;
   Clamp();
 }
 
@@ -42,7 +42,7 @@ void ViewGeometry::Fit() {
   Clamp();
 }
 
-void ViewGeometry::PanBy(QPointF viewDelta) { SetOrigin(origin_ - viewDelta / zoom_); }
+void ViewGeometry::PanBy(QPointF view_delta) { SetOrigin(origin_ - view_delta / zoom_); }
 
 void ViewGeometry::SetOrigin(QPointF origin) {
   origin_ = origin;

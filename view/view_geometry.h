@@ -23,16 +23,16 @@ class ViewGeometry {
   QPointF Origin() const { return origin_; }
 
   // The zoom limited to kMinZoom..kMaxZoom; the content point under
-  // `viewPoint` stays there unless an edge must be kept.
-  void ZoomAbout(double zoom, QPointF viewPoint);
+  // `view_point` stays there unless an edge must be kept.
+  void ZoomAbout(double zoom, QPointF view_point);
   void ZoomAboutCentre(double zoom);
   // The largest zoom that shows the whole content, centred.
   void Fit();
-  void PanBy(QPointF viewDelta);
+  void PanBy(QPointF view_delta);
   void SetOrigin(QPointF origin);
 
-  QPointF ToContent(QPointF viewPoint) const { return origin_ + viewPoint / zoom_; }
-  QPointF ToView(QPointF contentPoint) const { return (contentPoint - origin_) * zoom_; }
+  QPointF ToContent(QPointF view_point) const { return origin_ + view_point / zoom_; }
+  QPointF ToView(QPointF content_point) const { return (content_point - origin_) * zoom_; }
   // The part of the content the viewport shows, in content coordinates.
   QRectF VisibleContent() const;
 

@@ -54,8 +54,8 @@ QAction* NewAction(QObject* owner, const QString& text, const QString& name, con
 }
 
 // What tells a changed file from one whose folder merely changed.
-FileStamp StampOf(const QString& fileName) {
-  const QFileInfo info(fileName);
+FileStamp StampOf(const QString& file_name) {
+  const QFileInfo info(file_name);
   return {info.lastModified().toUTC(), info.size()};
 }
 
@@ -243,13 +243,13 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
 }
 
 void ViewWindow::UpdateActions() {
-  const bool haveSource = !source_.isNull();
-  const bool haveTile = !tile_.isNull();
-  save_->setEnabled(haveTile);
-  copy_->setEnabled(haveSource);
-  make_tile_->setEnabled(haveSource);
+  const bool have_source = !source_.isNull();
+  const bool have_tile = !tile_.isNull();
+  save_->setEnabled(have_tile);
+  copy_->setEnabled(have_source);
+  make_tile_->setEnabled(have_source);
   cancel_->setEnabled(maker_->Busy());
-  show_tile_->setEnabled(haveTile);
+  show_tile_->setEnabled(have_tile);
   progress_->setVisible(maker_->Busy());
 }
 
@@ -268,12 +268,12 @@ void ViewWindow::OpenClick() {
   OpenFile(dialog.selectedFiles().first());
 }
 
-void ViewWindow::OpenFile(const QString& fileName) {
-  LoadSource(fileName);
+void ViewWindow::OpenFile(const QString& file_name) {
+  LoadSource(file_name);
   maker_->Cancel();
   remake_timer_.stop();
   show_tile_->setChecked(false);
-  file_name_ = QFileInfo(fileName).absoluteFilePath();
+  file_name_ = QFileInfo(file_name).absoluteFilePath();
   Watch(file_name_);
   RememberFile(file_name_);
   setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(file_name_).fileName(), QString::fromLatin1(kProgramName)));
@@ -281,9 +281,9 @@ void ViewWindow::OpenFile(const QString& fileName) {
   ShowCurrent();
 }
 
-void ViewWindow::LoadSource(const QString& fileName) {
-  const FileStamp stamp = StampOf(fileName);
-  QImage loaded = LoadPictureFile(fileName);
+void ViewWindow::LoadSource(const QString& file_name) {
+  const FileStamp stamp = StampOf(file_name);
+  QImage loaded = LoadPictureFile(file_name);
   source_ = std::move(loaded);
   stamp_ = stamp;
   source_seams_ = SeamsOf(source_);
@@ -296,13 +296,13 @@ void ViewWindow::SetTile(const QImage& tile) {
   if (!tile_.isNull()) tile_seams_ = SeamsOf(tile_);
 }
 
-void ViewWindow::Watch(const QString& fileName) {
+void ViewWindow::Watch(const QString& file_name) {
   if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   // The folder too: a program that saves by renaming a new file over the old
   // one ends the watch on the file itself.
-  watcher_.addPath(fileName);
-  watcher_.addPath(QFileInfo(fileName).absolutePath());
+  watcher_.addPath(file_name);
+  watcher_.addPath(QFileInfo(file_name).absolutePath());
 }
 
 void ViewWindow::WatchedFileChanged() {
@@ -315,33 +315,33 @@ void ViewWindow::WatchedFileChanged() {
 
 void ViewWindow::ReloadTimeout() {
   if (file_name_.isEmpty() || !QFileInfo::exists(file_name_) || StampOf(file_name_) == stamp_) return;
-  const bool hadTile = !tile_.isNull() || maker_->Busy();
+  const bool had_tile = !tile_.isNull() || maker_->Busy();
   LoadSource(file_name_);
   picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
   maker_->Cancel();
-  const bool remake = hadTile && static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
+  const bool remake = had_tile && static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
   if (!remake) show_tile_->setChecked(false);
   ShowCurrent();
   if (remake) MakeTileClick();
 }
 
-void ViewWindow::RememberFile(const QString& fileName) {
+void ViewWindow::RememberFile(const QString& file_name) {
   QSettings settings;
   QStringList recent = settings.value(QLatin1String(key::kRecent)).toStringList();
-  recent.removeAll(fileName);
-  recent.prepend(fileName);
+  recent.removeAll(file_name);
+  recent.prepend(file_name);
   while (recent.size() > kMaxRecentFiles) recent.removeLast();
   settings.setValue(QLatin1String(key::kRecent), recent);
-  settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(fileName).absolutePath());
+  settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(file_name).absolutePath());
   RebuildRecentMenu();
 }
 
 void ViewWindow::RebuildRecentMenu() {
   recent_menu_->clear();
   const QStringList recent = QSettings().value(QLatin1String(key::kRecent)).toStringList();
-  for (const QString& fileName : recent) {
-    QAction* action = recent_menu_->addAction(fileName);
-    connect(action, &QAction::triggered, this, [this, fileName] { Dispatch([this, fileName] { OpenFile(fileName); }); });
+  for (const QString& file_name : recent) {
+    QAction* action = recent_menu_->addAction(file_name);
+    connect(action, &QAction::triggered, this, [this, file_name] { Dispatch([this, file_name] { OpenFile(file_name); }); });
   }
   recent_menu_->setEnabled(!recent.isEmpty());
 }
@@ -370,10 +370,10 @@ void ViewWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ViewWindow::dropEvent(QDropEvent* event) {
-  const QString fileName = LocalFileOf(event->mimeData());
-  if (fileName.isEmpty()) return;
+  const QString file_name = LocalFileOf(event->mimeData());
+  if (file_name.isEmpty()) return;
   event->acceptProposedAction();
-  Dispatch([this, fileName] { OpenFile(fileName); });
+  Dispatch([this, file_name] { OpenFile(file_name); });
 }
 
 // ---------------------------------------------------------------- the tile
@@ -405,9 +405,9 @@ void ViewWindow::TileProgress(int percent) {
   progress_->setValue(percent);
 }
 
-void ViewWindow::TileFinished(const QImage& tile, int, qint64 sourceKey) {
+void ViewWindow::TileFinished(const QImage& tile, int, qint64 source_key) {
   // A run that ended as another picture was opened made the tile of the old one.
-  if (sourceKey != source_.cacheKey()) return TileEnded();
+  if (source_key != source_.cacheKey()) return TileEnded();
   SetTile(tile);
   show_tile_->setChecked(true);
   ShowCurrent();

@@ -45,8 +45,8 @@ class ViewWindow : public QMainWindow {
   explicit ViewWindow(QWidget* parent = nullptr);
   ~ViewWindow() override;
 
-  // Opens `fileName` as the Open command does after its dialog; errors raise.
-  void OpenFile(const QString& fileName);
+  // Opens `file_name` as the Open command does after its dialog; errors raise.
+  void OpenFile(const QString& file_name);
 
   TiledView* View() const { return view_; }
   SpinEdit* Coefficient() const { return coefficient_; }
@@ -85,14 +85,14 @@ class ViewWindow : public QMainWindow {
   void WatchedFileChanged();
 
   void TileProgress(int percent);
-  void TileFinished(const QImage& tile, int coefficient, qint64 sourceKey);
+  void TileFinished(const QImage& tile, int coefficient, qint64 source_key);
   void TileEnded();
   void TileFailed(const std::exception_ptr& error);
 
-  void LoadSource(const QString& fileName);
+  void LoadSource(const QString& file_name);
   void SetTile(const QImage& tile);
-  void Watch(const QString& fileName);
-  void RememberFile(const QString& fileName);
+  void Watch(const QString& file_name);
+  void RememberFile(const QString& file_name);
   void RebuildRecentMenu();
   void ShowCurrent();
   void ShowZoom(double zoom);
