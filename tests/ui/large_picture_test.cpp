@@ -67,10 +67,10 @@ void LargePictureTest::opensExecutesAndSaves4096() {
   // The batch tool makes the same file from the same picture, byte for byte.
   const QString batch = dir.filePath(QStringLiteral("batch.bmp"));
   QCOMPARE(QProcess::execute(QStringLiteral(TESSMO_TILE), {QStringLiteral("-k"), QStringLiteral("20"), source, batch}), 0);
-  QFile windowFile(saved);
-  QFile batchFile(batch);
-  QVERIFY(windowFile.open(QIODevice::ReadOnly) && batchFile.open(QIODevice::ReadOnly));
-  QVERIFY(windowFile.readAll() == batchFile.readAll());
+  QFile window_file(saved);
+  QFile batch_file(batch);
+  QVERIFY(window_file.open(QIODevice::ReadOnly) && batch_file.open(QIODevice::ReadOnly));
+  QVERIFY(window_file.readAll() == batch_file.readAll());
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
