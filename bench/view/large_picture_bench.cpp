@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   const QString file = dir.filePath(QStringLiteral("large.bmp"));
   const Plasma plasma(static_cast<std::int16_t>(side));
   tessmo::WriteBmp24(file.toStdString(), plasma.Width(), plasma.Height(), plasma);
-  const double pictureMiB = 4.0 * side * side / (1024 * 1024);
-  std::printf("picture %d x %d: %.0f MiB as 32-bit pixels; picture and tile %.0f MiB\n", side, side, pictureMiB,
-              2 * pictureMiB);
+  const double picture_mib = 4.0 * side * side / (1024 * 1024);
+  std::printf("picture %d x %d: %.0f MiB as 32-bit pixels; picture and tile %.0f MiB\n", side, side, picture_mib,
+              2 * picture_mib);
   std::printf("%-34s %10s %14s\n", "step", "ms", "peak RSS MiB");
   auto report = [](const char* step, double ms) { std::printf("%-34s %10.1f %14.0f\n", step, ms, PeakMiB()); };
 
