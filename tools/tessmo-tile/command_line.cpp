@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "formats/format_error.h"
+#include "tile/sweep_options.h"
 
 namespace tessmo {
 namespace {
@@ -32,8 +33,11 @@ std::int32_t ParseCoefficient(const std::string& text) {
   return ParseWholeNumber(text, 3, kMinCoefficient, kMaxCoefficient, "the coefficient must be a whole number from 1 to 99");
 }
 
+// Threads beyond the cores the command may run on only take turns on them and
+// slow the sweep down, so a larger count is held to those cores.
 int ParseThreads(const std::string& text) {
-  return ParseWholeNumber(text, 9, 1, kMaxThreads, "the thread count must be a whole number from 1 to 65535");
+  const int asked = ParseWholeNumber(text, 9, 1, kMaxThreads, "the thread count must be a whole number from 1 to 65535");
+  return std::min(asked, DefaultThreadCount());
 }
 
 // The value of `option` given in the same argument, as in "--threads=4".
@@ -154,8 +158,9 @@ std::string UsageText() {
          "alpha, not premultiplied. Channels of more than 8 bits are reduced to 8.\n"
          "\n"
          "  -k, --coefficient N  mixing-curve coefficient, 1 to 99 (10 = linear; default 20)\n"
-         "      --threads N      threads that compute the tile, at least 1 (default: one per core\n"
-         "                       the command may run on; 1 computes it on the main thread alone);\n"
+         "      --threads N      threads that compute the tile, at least 1, at most one per core\n"
+         "                       the command may run on (the default; 1 computes it on the main\n"
+         "                       thread alone);\n"
          "                       the tile is the same whatever the number\n"
          "  -o, --output PATTERN write each INPUT's tile to PATTERN, with %s replaced by the\n"
          "                       input's name without folder and extension ('stdin' for '-')\n"
