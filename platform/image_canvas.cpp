@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include "platform/image_control.h"
+#include "platform/shared_copy.h"
 
 namespace tessmo {
 
@@ -36,7 +37,7 @@ void ImageCanvas::CopyRect(const PixelRect& target, ImageCanvas& from, const Pix
   Surface();
   const QImage& source_image = from.Image();
   const PixelRect cell_target = control_.IntoCell(target);
-  tessmo::CopyRect(control_.CellBitmap(), cell_target, source_image, source);
+  CopyImageRect(control_.CellBitmap(), cell_target, source_image, source);
   MarkChanged(QRect(QPoint(cell_target.left, cell_target.top), QPoint(cell_target.right - 1, cell_target.bottom - 1)));
 }
 

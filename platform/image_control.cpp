@@ -1,6 +1,6 @@
 #include "platform/image_control.h"
 
-#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include <QCoreApplication>
@@ -11,6 +11,7 @@
 
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
+#include "tile/pixel_memory.h"
 
 namespace tessmo {
 
@@ -25,9 +26,16 @@ constexpr qsizetype kCacheLine = 64;
 QImage ColumnFriendlyImage(QSize size) {
   if (size.isEmpty()) return QImage(size, QImage::Format_RGB32);
   const qsizetype line = ((static_cast<qsizetype>(size.width()) * 4 + kCacheLine - 1) / kCacheLine | 1) * kCacheLine;
-  auto* bits = static_cast<uchar*>(std::malloc(static_cast<std::size_t>(line) * static_cast<std::size_t>(size.height())));
-  if (bits == nullptr) return {};
-  return QImage(bits, size.width(), size.height(), line, QImage::Format_RGB32, [](void* data) { std::free(data); }, bits);
+  // Huge pages for a large picture: the column writes step a whole line per
+  // pixel, one small page each, and would miss the address cache every time.
+  PixelMemory memory;
+  try {
+    memory = AllocatePixels(static_cast<std::size_t>(line / 4) * static_cast<std::size_t>(size.height()));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+  auto* bits = reinterpret_cast<uchar*>(memory.release());
+  return QImage(bits, size.width(), size.height(), line, QImage::Format_RGB32, [](void* data) { PixelMemoryRelease()(static_cast<TColor*>(data)); }, bits);
 }
 
 }  // namespace

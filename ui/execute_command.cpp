@@ -1,10 +1,8 @@
 #include <QAction>
-#include <QImage>
 #include <QPushButton>
 
+#include "platform/bitmap.h"
 #include "platform/clipboard.h"
-#include "picture/copy_rect.h"
-#include "picture/out_of_memory.h"
 #include "platform/image_control.h"
 #include "controls/needle_gauge.h"
 #include "controls/spin_edit.h"
@@ -16,13 +14,6 @@ namespace {
 
 constexpr const char* kBusyCaption = "progress...";
 constexpr const char* kDoneCaption = "GO GO and GOes' ON!";
-
-QImage NewBitmap(int width, int height) {
-  QImage bitmap(width, height, QImage::Format_RGB32);
-  if (bitmap.isNull() && width > 0 && height > 0) tessmo::RaiseOutOfMemory();
-  bitmap.fill(Qt::white);
-  return bitmap;
-}
 
 }  // namespace
 
@@ -47,10 +38,11 @@ void TfrmT::btnTClick() {
   hooks.repaint = [] { imgTile->Update(); };
   tessmo::QuadrantSweep(imgOrg->Canvas(), imgTile->Canvas(), seP->Value(), hooks);
 
-  QImage bitmap = NewBitmap(ImgW, ImgH);
+  tessmo::Bitmap bitmap;
+  bitmap.SetSize(ImgW, ImgH);
   const tessmo::PixelRect whole{0, 0, ImgW, ImgH};
-  tessmo::CopyRect(bitmap, whole, imgTile->Canvas().Image(), whole);
-  tessmo::AssignToClipboard(bitmap);
+  bitmap.CopyRect(whole, imgTile->Canvas(), whole);
+  tessmo::AssignToClipboard(bitmap.Image());
 
   FillPreview(*imgVIew, *imgTile, ImgW, ImgH);
 
