@@ -13,6 +13,7 @@
 
 #include "bmpfile/bmp_layout.h"
 #include "bmpfile/replace_file.h"
+#include "tile/packed_surface.h"
 
 namespace tessmo {
 
@@ -75,6 +76,9 @@ constexpr std::size_t kPieceBytes = 1024 * 1024;
 constexpr std::size_t kPiecesPerThread = 2;
 // The stores on the calling thread set the pace; more encoders only wait.
 constexpr int kMostEncoders = 4;
+// Pieces of rows copied out of packed pixels: as large as the file sink's
+// buffer or larger, so that each goes to the file in one call.
+constexpr std::size_t kPackedPieceBytes = 512 * 1024;
 
 // Rows of the file encoded ahead on worker threads into a ring of pieces; the
 // calling thread stores them in file order. A worker waits while every piece
@@ -215,6 +219,30 @@ void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const Pi
   const Header header = MakeHeader(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
   sink.Write(header.data(), header.size());
   PieceEncoder(source, W, H, threads).StoreAll(sink);
+}
+
+void WriteBmp24(ByteSink& sink, const PackedSurface& source) {
+  const auto width = static_cast<std::uint32_t>(source.Width());
+  const int height = source.Height();
+  const Header header = MakeHeader(width, static_cast<std::uint32_t>(height));
+  sink.Write(header.data(), header.size());
+  if (width == 0 || height == 0) return;
+  // The surface holds the file's bytes: a piece of rows is copied out, its
+  // padding zero from the start, and stored whole.
+  const std::size_t row_bytes = RowLength(width);
+  const int piece_rows = static_cast<int>(std::clamp<std::size_t>(kPackedPieceBytes / row_bytes, 1, height));
+  std::vector<std::uint8_t> piece(row_bytes * static_cast<std::size_t>(piece_rows));
+  for (int last = height; last > 0; last -= piece_rows) {
+    const int rows = std::min(piece_rows, last);
+    // File order is bottom-up: picture row last - 1 comes first.
+    source.GetRows(last - rows, rows, piece.data() + row_bytes * static_cast<std::size_t>(rows - 1),
+                   -static_cast<std::ptrdiff_t>(row_bytes));
+    sink.Write(piece.data(), row_bytes * static_cast<std::size_t>(rows));
+  }
+}
+
+void WriteBmp24(const std::string& file_name, const PackedSurface& source, ReplaceSync sync) {
+  ReplaceFile(file_name, [&](ByteSink& sink) { WriteBmp24(sink, source); }, sync);
 }
 
 void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source) {

@@ -9,6 +9,8 @@
 
 namespace tessmo {
 
+class PackedSurface;
+
 // Creates or replaces file_name with the W x H picture of source as an
 // uncompressed 24-bit BMP, through ReplaceFile: a failure leaves an existing
 // file as it was. Each pixel is read once, in file order (bottom row first,
@@ -19,6 +21,11 @@ void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, co
 
 // The same bytes, into any sink.
 void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source);
+
+// The same bytes for a picture whose rows already hold them: each row goes to
+// the file as it lies, its padding added.
+void WriteBmp24(const std::string& file_name, const PackedSurface& source, ReplaceSync sync = ReplaceSync::kBeforeRename);
+void WriteBmp24(ByteSink& sink, const PackedSurface& source);
 
 // The same bytes again, for the batch tool: the rows are encoded a piece of
 // rows at a time on `threads` threads at once and stored in file order, so

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "picture/bitmap_loader.h"
 #include "picture/bitmap_surface.h"
@@ -48,11 +50,58 @@ class StripRows final : public BmpRowTarget {
   StripSurface& strips_;
 };
 
+// Rows into packed pixels: the file's own bytes, without their padding (and
+// without the unused fourth byte of 32-bit pixels).
+class PackedRows final : public BmpRowTarget {
+ public:
+  explicit PackedRows(PackedSurface& packed) : packed_(packed) {}
+
+  void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
+               int bytes_per_pixel) override {
+    if (bytes_per_pixel == PackedSurface::kBytesPerPixel) return packed_.PutRows(first_y, count, rows, row_step);
+    std::vector<std::uint8_t> row(packed_.RowBytes());
+    for (int i = 0; i < count; ++i, rows += row_step) {
+      const std::uint8_t* from = rows;
+      for (std::size_t at = 0; at < row.size(); at += PackedSurface::kBytesPerPixel, from += bytes_per_pixel) {
+        std::memcpy(&row[at], from, PackedSurface::kBytesPerPixel);
+      }
+      packed_.PutRows(first_y + i, 1, row.data(), 0);
+    }
+  }
+
+ private:
+  PackedSurface& packed_;
+};
+
 Picture LoadKind(PictureKind kind, const PictureFile& file) {
   switch (kind) {
     case PictureKind::Icon: return LoadIcon(file);
     case PictureKind::Metafile: return LoadMetafile(file);
     default: return LoadBitmap(file);
+  }
+}
+
+// `Surface` loaded from `file_name`: plain bitmaps through `Target` straight
+// from the file, every other picture copied from its bitmap.
+template <typename Surface, typename Target>
+Surface LoadInto(const std::string& file_name) {
+  const PictureKind kind = KindOf(PictureExtension(file_name));
+  try {
+    const PictureFile file(file_name);
+    if (kind == PictureKind::Bitmap) {
+      const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
+      if (DecodesDirectly(header)) {
+        BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
+        Surface surface = Surface::Unset(static_cast<std::int16_t>(header.width), static_cast<std::int16_t>(header.height));
+        Target rows(surface);
+        DecodeBmpDirectly(file, header, rows);
+        return surface;
+      }
+    }
+    Picture picture = LoadKind(kind, file);
+    return Surface(BitmapSurface(picture.Bitmap()));
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
   }
 }
 
@@ -69,26 +118,8 @@ Picture LoadPicture(const std::string& file_name) {
   }
 }
 
-StripSurface LoadPictureInStrips(const std::string& file_name) {
-  const PictureKind kind = KindOf(PictureExtension(file_name));
-  try {
-    const PictureFile file(file_name);
-    if (kind == PictureKind::Bitmap) {
-      const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
-      if (DecodesDirectly(header)) {
-        BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
-        StripSurface strips = StripSurface::Unset(static_cast<std::int16_t>(header.width),
-                                                  static_cast<std::int16_t>(header.height));
-        StripRows rows(strips);
-        DecodeBmpDirectly(file, header, rows);
-        return strips;
-      }
-    }
-    Picture picture = LoadKind(kind, file);
-    return StripSurface(BitmapSurface(picture.Bitmap()));
-  } catch (const std::bad_alloc&) {
-    RaiseOutOfMemory();
-  }
-}
+StripSurface LoadPictureInStrips(const std::string& file_name) { return LoadInto<StripSurface, StripRows>(file_name); }
+
+PackedSurface LoadPicturePacked(const std::string& file_name) { return LoadInto<PackedSurface, PackedRows>(file_name); }
 
 }  // namespace tessmo

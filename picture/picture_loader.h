@@ -3,6 +3,7 @@
 #include <string>
 
 #include "picture/picture.h"
+#include "tile/packed_surface.h"
 #include "tile/strip_surface.h"
 
 namespace tessmo {
@@ -18,5 +19,9 @@ Picture LoadPicture(const std::string& file_name);
 // there straight from the file. Raises what LoadPicture raises, and
 // EInvalidGraphicOperation for a picture that is not a bitmap.
 StripSurface LoadPictureInStrips(const std::string& file_name);
+
+// The same in packed rows, which take a quarter less room; plain bitmaps are
+// then their file's bytes, copied row by row.
+PackedSurface LoadPicturePacked(const std::string& file_name);
 
 }  // namespace tessmo

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "tile/memory_surface.h"
+#include "tile/packed_surface.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
 #include "tile/sweep_options.h"
@@ -49,12 +50,12 @@ Layout InLayout(MemorySurface picture) {
 
 // Arguments: the picture's side, and the threads (0: every core). Source and
 // result are laid out as tessmo-tile lays them out, unless `Layout` says otherwise.
-template <typename Layout = StripSurface>
+template <typename Layout = PackedSurface, typename ResultLayout = Layout>
 void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*picture)(std::int16_t)) {
   const auto size = static_cast<std::int16_t>(state.range(0));
   const int threads = state.range(1) == 0 ? DefaultThreadCount() : static_cast<int>(state.range(1));
   const Layout source = InLayout<Layout>(picture(size));
-  Layout result(size, size);
+  ResultLayout result(size, size);
   // Hooks as the window sets them, doing nothing, so their calls are counted too.
   std::int32_t last_progress = 0;
   SweepHooks hooks;
@@ -78,6 +79,8 @@ void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey)
 void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, Literal, Noise); }
 // Column reads and writes of row-major pictures whose rows are a power of two apart.
 void BM_QuadrantSweepRowMajor(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
+// Strips of 16 columns of 32-bit pixels, the layout before packed rows.
+void BM_QuadrantSweepStrips(benchmark::State& state) { RunSweep<StripSurface>(state, Fast, Noise); }
 
 // Wall clock: with several threads the calling thread's own time says little.
 BENCHMARK(BM_QuadrantSweep)
@@ -98,6 +101,11 @@ BENCHMARK(BM_QuadrantSweep)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_QuadrantSweepRowMajor)
+    ->ArgsProduct({{4096}, {1, 0}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_QuadrantSweepStrips)
     ->ArgsProduct({{4096}, {1, 0}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)

@@ -1,5 +1,6 @@
-// The batch tool's writer encodes pieces of rows on several threads: its bytes
-// must be the one-thread writer's, whatever the size and thread count.
+// The batch tool's writers encode pieces of rows on several threads, or copy
+// out rows that already hold the file's bytes: their bytes must be the
+// one-thread writer's, whatever the size and thread count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/test_pictures.h"
 #include "tile/memory_surface.h"
+#include "tile/packed_surface.h"
 
 namespace tessmo {
 namespace {
@@ -110,11 +112,51 @@ TEST(BmpPiecesFailure, ARowThatCannotBeReadStopsTheWriterWithWhatItRaised) {
   EXPECT_TRUE(std::equal(stored.begin(), stored.end(), whole.begin()));
 }
 
+struct PackedCase {
+  const char* name;
+  std::int16_t width;
+  std::int16_t height;
+};
+
+void PrintTo(const PackedCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
+
+using BmpFromPacked = testing::TestWithParam<PackedCase>;
+
+TEST_P(BmpFromPacked, SameBytesAsTheOneThreadWriter) {
+  const PackedCase& c = GetParam();
+  const MemorySurface pixels = test::RandomPicture(c.width, c.height, 5);
+  MemorySink sink;
+  WriteBmp24(sink, PackedSurface(pixels));
+  const Bytes expected = Encode(c.width, c.height, pixels);
+  const Bytes& bytes = sink.Bytes();
+  ASSERT_EQ(bytes.size(), expected.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], expected[i]) << "byte " << i;
+}
+
+// Pads of 0 to 3 bytes, rows across strips of 64 columns, and pieces of about
+// half a megabyte: many of them, and a last one cut short.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Packed, BmpFromPacked, testing::Values(
+    PackedCase{"OnePixel",         1,     1},
+    PackedCase{"PadTwo",           2,     3},
+    PackedCase{"PadThreeOneStrip", 63,    5},
+    PackedCase{"WholeStrip",       64,    4},
+    PackedCase{"StripAndAPixel",   65,    7},
+    PackedCase{"PadOneManyPieces", 1001,  3000},
+    PackedCase{"WidestRows",       16383, 40},
+    PackedCase{"OneColumn",        1,     5000},
+    PackedCase{"ZeroWidth",        0,     50},
+    PackedCase{"ZeroHeight",       50,    0}
+), test::CaseName());
+// clang-format on
+
 TEST(BmpPiecesFile, TheFileHoldsTheOneThreadWritersBytes) {
   const test::TempFolder folder;
   const MemorySurface source = test::RandomPicture(1500, 1100, 11);
   WriteBmp24InPieces((folder / "tile.bmp").string(), 1500, 1100, source, 3, ReplaceSync::kNone);
   EXPECT_EQ(test::ReadFileBytes(folder / "tile.bmp"), Encode(1500, 1100, source));
+  WriteBmp24((folder / "packed.bmp").string(), PackedSurface(source), ReplaceSync::kNone);
+  EXPECT_EQ(test::ReadFileBytes(folder / "packed.bmp"), Encode(1500, 1100, source));
 }
 
 }  // namespace

@@ -50,19 +50,24 @@ Outcome Loaded(const std::string& path) {
   return OutcomeOf([&] { return LoadPicture(path).Bitmap(); });
 }
 
-// The strips read back as an image, for comparing pixel by pixel.
+// A surface read back as an image, for comparing pixel by pixel.
+QImage AsImage(const PixelSurface& surface) {
+  QImage image(surface.Width(), surface.Height(), QImage::Format_RGB32);
+  std::vector<TColor> row(static_cast<std::size_t>(surface.Width()));
+  for (int y = 0; y < surface.Height(); ++y) {
+    surface.ReadRow(0, y, surface.Width(), row.data());
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < surface.Width(); ++x) line[x] = RgbFromColor(row[static_cast<std::size_t>(x)]);
+  }
+  return image;
+}
+
 Outcome InStrips(const std::string& path) {
-  return OutcomeOf([&] {
-    const StripSurface strips = LoadPictureInStrips(path);
-    QImage image(strips.Width(), strips.Height(), QImage::Format_RGB32);
-    std::vector<TColor> row(static_cast<std::size_t>(strips.Width()));
-    for (int y = 0; y < strips.Height(); ++y) {
-      strips.ReadRow(0, y, strips.Width(), row.data());
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < strips.Width(); ++x) line[x] = RgbFromColor(row[static_cast<std::size_t>(x)]);
-    }
-    return image;
-  });
+  return OutcomeOf([&] { return AsImage(LoadPictureInStrips(path)); });
+}
+
+Outcome Packed(const std::string& path) {
+  return OutcomeOf([&] { return AsImage(LoadPicturePacked(path)); });
 }
 
 // The first differing pixel, so a failure says where.
@@ -82,7 +87,8 @@ std::string Difference(const QImage& expected, const QImage& actual) {
 
 void ExpectSameOutcome(const std::string& path) {
   const Outcome qt = ThroughQt(path);
-  for (const auto& [how, outcome] : {std::pair{"LoadPicture", Loaded(path)}, std::pair{"in strips", InStrips(path)}}) {
+  for (const auto& [how, outcome] : {std::pair{"LoadPicture", Loaded(path)}, std::pair{"in strips", InStrips(path)},
+                                     std::pair{"packed", Packed(path)}}) {
     EXPECT_EQ(outcome.failure, qt.failure) << how;
     if (qt.failure.empty() && outcome.failure.empty()) {
       EXPECT_EQ(Difference(qt.image, outcome.image), "") << how;
@@ -164,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Widths, CraftedBitmap, testing::Values(
     Crafted{"w7_24bit",  {.width = 7, .height = 1}},
     Crafted{"w17_24bit", {.width = 17, .height = 9}},
     Crafted{"w1_32bit",  {.width = 1, .height = 2, .bit_count = 32}},
-    Crafted{"w33_32bit", {.width = 33, .height = 5, .bit_count = 32}}
+    Crafted{"w33_32bit", {.width = 33, .height = 5, .bit_count = 32}},
+    // Around the packed layout's strips of 64 columns.
+    Crafted{"w63_24bit", {.width = 63, .height = 4}},
+    Crafted{"w64_24bit", {.width = 64, .height = 3}},
+    Crafted{"w65_32bit", {.width = 65, .height = 3, .bit_count = 32}},
+    Crafted{"w129_24bit_top_down", {.width = 129, .height = -5}}
 ), test::CaseName());
 INSTANTIATE_TEST_SUITE_P(Layouts, CraftedBitmap, testing::Values(
     Crafted{"top_down_24bit",          {.width = 19, .height = -11}},
@@ -180,7 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CraftedBitmap, testing::Values(
 INSTANTIATE_TEST_SUITE_P(Large, CraftedBitmap, testing::Values(
     Crafted{"bottom_up_24bit",   {.width = 2001, .height = 1203}},
     Crafted{"top_down_32bit",    {.width = 1500, .height = -1301, .bit_count = 32}},
-    Crafted{"wide_few_rows",     {.width = 16383, .height = 97}}
+    Crafted{"wide_few_rows",     {.width = 16383, .height = 97}},
+    // The largest sides the header check lets through.
+    Crafted{"widest_row_24bit",  {.width = 32767, .height = 1}},
+    Crafted{"widest_row_32bit",  {.width = 32767, .height = -2, .bit_count = 32}},
+    Crafted{"tallest_column",    {.width = 1, .height = 32767}},
+    Crafted{"tallest_top_down",  {.width = 2, .height = -32767, .bit_count = 32}}
 ), test::CaseName());
 // clang-format on
 

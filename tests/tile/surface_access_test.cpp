@@ -8,6 +8,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/surface_contract.h"
 #include "tile/memory_surface.h"
+#include "tile/packed_surface.h"
 #include "tile/strip_surface.h"
 
 namespace tessmo {
@@ -17,11 +18,12 @@ using namespace test;
 
 const SurfaceKind kMemory{"Memory", [] { return std::make_shared<MemorySurface>(kContractWidth, kContractHeight); }};
 const SurfaceKind kStrips{"Strips", [] { return std::make_shared<StripSurface>(kContractWidth, kContractHeight); }};
+const SurfaceKind kPacked{"Packed", [] { return std::make_shared<PackedSurface>(kContractWidth, kContractHeight); }};
 
 INSTANTIATE_TEST_SUITE_P(Spans, SurfaceContract,
-                         ::testing::Combine(::testing::Values(kMemory, kStrips), ContractSpans()), CaseName());
+                         ::testing::Combine(::testing::Values(kMemory, kStrips, kPacked), ContractSpans()), CaseName());
 INSTANTIATE_TEST_SUITE_P(Points, OutsideAccess,
-                         ::testing::Combine(::testing::Values(kMemory, kStrips), ContractOutsidePoints()), CaseName());
+                         ::testing::Combine(::testing::Values(kMemory, kStrips, kPacked), ContractOutsidePoints()), CaseName());
 
 constexpr std::int16_t kWidth = 37;  // three strips, the last one partial
 constexpr std::int16_t kHeight = 4;
@@ -41,6 +43,57 @@ TEST(StripSurface, HoldsWhatARowMajorPictureHolds) {
   EXPECT_EQ(strips.Pixel(kWidth, 0), kOutsideColor);
   EXPECT_EQ(strips.Pixel(0, kHeight), kOutsideColor);
   EXPECT_EQ(strips.Pixel(-1, 0), kOutsideColor);
+}
+
+// Widths around the strips of 64 columns: one partial strip, one whole, a
+// whole one and a pixel more.
+class PackedWidth : public ::testing::TestWithParam<int> {};
+
+TEST_P(PackedWidth, HoldsWhatARowMajorPictureHoldsAsFileBytes) {
+  const auto width = static_cast<std::int16_t>(GetParam());
+  constexpr int kRows = 3;
+  MemorySurface plain(width, kRows);
+  PackedSurface packed(width, kRows);
+  Number(plain);
+  Number(packed);
+  EXPECT_EQ(AllPixels(packed), AllPixels(plain));
+  EXPECT_EQ(AllPixels(PackedSurface(plain)), AllPixels(plain)) << "copied";
+  EXPECT_EQ(AllPixels(PackedSurface(width, kRows, 0xABCDEF)), AllPixels(MemorySurface(width, kRows, 0xABCDEF)))
+      << "filled";
+
+  // The rows as a file holds them, bottom-up through a negative step, and back.
+  const std::size_t row_bytes = packed.RowBytes();
+  ASSERT_EQ(row_bytes, static_cast<std::size_t>(width) * 3);
+  std::vector<std::uint8_t> file(row_bytes * kRows);
+  packed.GetRows(0, kRows, file.data() + row_bytes * (kRows - 1), -static_cast<std::ptrdiff_t>(row_bytes));
+  for (int y = 0; y < kRows; ++y) {
+    const std::uint8_t* row = file.data() + row_bytes * static_cast<std::size_t>(kRows - 1 - y);
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(MakeColor(row[3 * x], row[3 * x + 1], row[3 * x + 2]), plain.Pixel(x, y)) << "(" << x << ", " << y << ")";
+    }
+  }
+  PackedSurface copy = PackedSurface::Unset(width, kRows);
+  copy.PutRows(1, kRows - 1, file.data() + row_bytes * (kRows - 2), -static_cast<std::ptrdiff_t>(row_bytes));
+  copy.PutRows(0, 1, file.data() + row_bytes * (kRows - 1), 0);
+  EXPECT_EQ(AllPixels(copy), AllPixels(plain)) << "put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(StripWidths, PackedWidth, ::testing::Values(1, 63, 64, 65, 129, 4096));
+
+TEST(PackedSurface, KeepsTheColourBitsAndNothingOfTheNeighbours) {
+  PackedSurface packed(kWidth, kHeight);
+  Number(packed);
+  const std::vector<TColor> before = AllPixels(packed);
+  packed.SetPixel(5, 1, 0xFF123456u);
+  EXPECT_EQ(packed.Pixel(5, 1), 0x123456u) << "bits 24-31 dropped";
+  const std::vector<TColor> column(kHeight, kOutsideColor);
+  packed.WriteColumn(6, 0, kHeight, column.data());
+  for (int y = 0; y < kHeight; ++y) {
+    EXPECT_EQ(packed.Pixel(6, y), 0xFFFFFFu);
+    // Each pixel's three bytes alone: the columns beside may be another thread's.
+    EXPECT_EQ(packed.Pixel(4, y), before[static_cast<std::size_t>(y * kWidth + 4)]);
+    EXPECT_EQ(packed.Pixel(7, y), before[static_cast<std::size_t>(y * kWidth + 7)]);
+  }
 }
 
 }  // namespace

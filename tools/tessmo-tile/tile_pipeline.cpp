@@ -18,6 +18,7 @@
 #include "picture/bitmap_surface.h"
 #include "picture/picture_loader.h"
 #include "tile/exception.h"
+#include "tile/packed_surface.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
 
@@ -46,18 +47,18 @@ class StageClock {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// A picture as the sweep reads it: colours in strips and, for a picture with
-// transparency, its alpha in the red of a second surface.
+// A picture as the sweep reads it: colours in packed rows and, for a picture
+// with transparency, its alpha in the red of a second surface.
 struct Source {
-  std::unique_ptr<StripSurface> colors;
+  std::unique_ptr<PackedSurface> colors;
   std::unique_ptr<StripSurface> alpha;
 };
 
 Source LoadSource(const std::string& input) {
   Source source;
-  // Plain bitmaps go into strips straight from the file.
+  // Plain bitmaps go into rows straight from the file.
   if (input != kStandardStream && ReadByOwnLoader(input)) {
-    source.colors = std::make_unique<StripSurface>(LoadPictureInStrips(input));
+    source.colors = std::make_unique<PackedSurface>(LoadPicturePacked(input));
     return source;
   }
   QImage picture = ReadInput(input);
@@ -66,7 +67,7 @@ Source LoadSource(const std::string& input) {
     // The colours are read through the same pixels, alpha ignored.
     picture.reinterpretAsFormat(QImage::Format_RGB32);
   }
-  source.colors = std::make_unique<StripSurface>(BitmapSurface(picture));
+  source.colors = std::make_unique<PackedSurface>(BitmapSurface(picture));
   return source;
 }
 
@@ -113,7 +114,7 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   const std::int16_t width = source.colors->Width();
   const std::int16_t height = source.colors->Height();
   // Every pixel is written before the writer reads it; a sweep that stops writes no file.
-  StripSurface tile = StripSurface::Unset(width, height);
+  PackedSurface tile = PackedSurface::Unset(width, height);
   std::optional<StripSurface> alpha_tile;
   if (source.alpha) alpha_tile.emplace(StripSurface::Unset(width, height));
   clock.Lap("load");
@@ -131,9 +132,9 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
     DescriptorSink out(STDOUT_FILENO);
     WriteTile(out, job.format, image);
   } else if (job.format == TileFormat::Bmp) {
-    // The tile in strips takes reads from several threads; a batch tool, like
-    // cp or convert, leaves the flush to the device to the system.
-    WriteBmp24InPieces(job.output, width, height, tile, options.threads, ReplaceSync::kNone);
+    // The tile's rows are the file's; a batch tool, like cp or convert,
+    // leaves the flush to the device to the system.
+    WriteBmp24(job.output, tile, ReplaceSync::kNone);
   } else {
     WriteTileFile(job.output, job.format, image);
   }
