@@ -62,14 +62,14 @@ void ImageCanvas::MarkChanged(const QRect& area) {
       &control_,
       [this] {
         handover_queued_ = false;
-        HandOverChanges();
+        HandOverChanges(Repaint::kLater);
       },
       Qt::QueuedConnection);
 }
 
-void ImageCanvas::HandOverChanges() {
+void ImageCanvas::HandOverChanges(Repaint when) {
   if (changed_.isEmpty()) return;
-  control_.RepaintCellArea(changed_);
+  control_.RepaintCellArea(changed_, when);
   changed_ = QRect();
 }
 

@@ -13,6 +13,8 @@ namespace tessmo {
 
 class ImageControl;
 
+enum class Repaint { kLater, kAtOnce };
+
 // The pixels of an image control's picture. Each operation first makes sure
 // the control has a bitmap: a control without a picture gets a white one of its
 // size, a picture that is not a bitmap raises EInvalidGraphicOperation. Width
@@ -35,11 +37,15 @@ class ImageCanvas final : public PixelSurface {
   // The bitmap itself, for copies into bitmaps that are no control's.
   const QImage& Image();
 
+  // `area` of the bitmap was written other than through this canvas: it shows
+  // at the next Update, as the canvas's own writes do.
+  void MarkWritten(const QRect& area) { MarkChanged(area); }
+
   // For the control. Its picture changed: the next use looks at it again.
   void Forget();
-  // For the control. Hands what was written since the last call to the control
-  // as waiting to be repainted.
-  void HandOverChanges();
+  // For the control. Hands what was written since the last call to the control,
+  // to be repainted when the window next repaints or at once.
+  void HandOverChanges(Repaint when);
 
  private:
   BitmapSurface& Surface() const;

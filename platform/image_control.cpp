@@ -1,6 +1,5 @@
 #include "platform/image_control.h"
 
-#include <new>
 #include <utility>
 
 #include <QCoreApplication>
@@ -11,32 +10,13 @@
 
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
-#include "tile/pixel_memory.h"
+#include "platform/bitmap_memory.h"
 
 namespace tessmo {
 
 namespace {
 
 constexpr const char* kWindowedProperty = "tessmoWindowed";
-constexpr qsizetype kCacheLine = 64;
-
-// The sweep writes the result column by column. Lines a power of two apart
-// land in a few cache sets and push each other out between two columns; an
-// odd number of cache lines per line spreads a column over every set.
-QImage ColumnFriendlyImage(QSize size) {
-  if (size.isEmpty()) return QImage(size, QImage::Format_RGB32);
-  const qsizetype line = ((static_cast<qsizetype>(size.width()) * 4 + kCacheLine - 1) / kCacheLine | 1) * kCacheLine;
-  // Huge pages for a large picture: the column writes step a whole line per
-  // pixel, one small page each, and would miss the address cache every time.
-  PixelMemory memory;
-  try {
-    memory = AllocatePixels(static_cast<std::size_t>(line / 4) * static_cast<std::size_t>(size.height()));
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
-  auto* bits = reinterpret_cast<uchar*>(memory.release());
-  return QImage(bits, size.width(), size.height(), line, QImage::Format_RGB32, [](void* data) { PixelMemoryRelease()(static_cast<TColor*>(data)); }, bits);
-}
 
 }  // namespace
 
@@ -76,18 +56,29 @@ void ImageControl::SetPicture(Picture picture) {
   update();
 }
 
+void ImageControl::AdoptBitmap(QImage bitmap) {
+  picture_ = Picture::FromBitmap(std::move(bitmap));
+  canvas_.Forget();
+}
+
+void ImageControl::DropPicture() {
+  picture_ = Picture();
+  canvas_.Forget();
+}
+
 void ImageControl::LoadFromFile(const std::string& file_name) { SetPicture(LoadPicture(file_name)); }
 
 void ImageControl::Update() {
-  canvas_.HandOverChanges();
+  canvas_.HandOverChanges(Repaint::kAtOnce);
   // Showing, hiding and destroying controls leave their repaints as posted
   // events; take them in, then paint everything waiting now rather than when
   // the loop runs.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   QWidget* form = window();
   if (!form || !form->isVisible()) return;
-  QEvent request(QEvent::UpdateRequest);
-  QCoreApplication::sendEvent(form, &request);
+  // Whatever else waits to be repainted has asked for it with a posted
+  // request: deliver that one, rather than a request of our own beside it.
+  QCoreApplication::sendPostedEvents(form, QEvent::UpdateRequest);
 }
 
 void ImageControl::paintEvent(QPaintEvent* event) {
@@ -107,7 +98,7 @@ void ImageControl::paintEvent(QPaintEvent* event) {
 
 QImage& ImageControl::CellBitmap() {
   if (picture_.Kind() == PictureKind::None) {
-    QImage white = ColumnFriendlyImage(CellSize());
+    QImage white = NewBitmapImage(CellSize());
     if (white.isNull() && !CellSize().isEmpty()) RaiseOutOfMemory();
     white.fill(Qt::white);
     picture_ = Picture::FromBitmap(std::move(white));
@@ -133,7 +124,29 @@ PixelRect ImageControl::IntoCell(const PixelRect& target) const {
   return cell_target;
 }
 
-void ImageControl::RepaintCellArea(const QRect& area) { update(ShownArea(area)); }
+void ImageControl::RepaintCellArea(const QRect& area, Repaint when) {
+  // What lies outside the window shows when it comes into view, from the bitmap.
+  const QRegion shown = ShownArea(area) & OnWindow();
+  if (shown.isEmpty()) return;
+  // A repaint at once posts no request: a sweep that never reaches the event
+  // loop would pile up one per column, and each search of the queue for
+  // waiting repaints would take longer than the last.
+  if (when == Repaint::kAtOnce) {
+    repaint(shown);
+  } else {
+    update(shown);
+  }
+}
+
+QRect ImageControl::OnWindow() const {
+  QRect inside = rect();
+  QPoint offset(0, 0);
+  for (const QWidget* widget = this; !widget->isWindow() && widget->parentWidget(); widget = widget->parentWidget()) {
+    offset += widget->pos();
+    inside &= widget->parentWidget()->rect().translated(-offset);
+  }
+  return inside;
+}
 
 QPoint ImageControl::PictureOrigin() const {
   if (!center_) return QPoint(0, 0);

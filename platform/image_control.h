@@ -40,6 +40,11 @@ class ImageControl : public QWidget {
 
   const Picture& CurrentPicture() const { return picture_; }
   void SetPicture(Picture picture);
+  // Takes `bitmap` as the picture, as SetPicture does, but asks for no
+  // repaint: what of it shows is told through the canvas (ImageCanvas::MarkWritten).
+  void AdoptBitmap(QImage bitmap);
+  // Back to no picture, without a repaint.
+  void DropPicture();
   // Loads through the picture loader; on failure the previous picture stays.
   void LoadFromFile(const std::string& file_name);
 
@@ -56,14 +61,17 @@ class ImageControl : public QWidget {
   QSize CellSize() const;
   // `target` in any cell of the repeat, moved into the one cell.
   PixelRect IntoCell(const PixelRect& target) const;
-  // Marks `area` of the cell bitmap to be repainted wherever the control shows it.
-  void RepaintCellArea(const QRect& area);
+  // Repaints `area` of the cell bitmap wherever the control shows it, or marks
+  // it to be repainted.
+  void RepaintCellArea(const QRect& area, Repaint when);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QPoint PictureOrigin() const;
+  // The part of the control its parents leave on the window, in its own coordinates.
+  QRect OnWindow() const;
   // `area` of the cell bitmap as the control shows it, every repeat included.
   QRegion ShownArea(const QRect& area) const;
 

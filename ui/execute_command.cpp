@@ -3,10 +3,10 @@
 
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
+#include "platform/control_sweep.h"
 #include "platform/image_control.h"
 #include "controls/needle_gauge.h"
 #include "controls/spin_edit.h"
-#include "tile/quadrant_sweep.h"
 #include "ui/main_window.h"
 #include "ui/preview_fill.h"
 
@@ -36,7 +36,7 @@ void TfrmT::btnTClick() {
   tessmo::SweepHooks hooks;
   hooks.progress = [this](std::int32_t value) { gaugeB->SetProgress(value); };
   hooks.repaint = [] { imgTile->Update(); };
-  tessmo::QuadrantSweep(imgOrg->Canvas(), imgTile->Canvas(), seP->Value(), hooks);
+  tessmo::SweepIntoControl(imgOrg->Canvas(), *imgTile, seP->Value(), hooks);
 
   tessmo::Bitmap bitmap;
   bitmap.SetSize(ImgW, ImgH);
