@@ -3,12 +3,7 @@
 namespace tessmo {
 
 namespace {
-// The exact sum lies within 2^-55 of the extended one (three roundings of
-// half an extended unit, 2^-57 each, below 256), and `off` below carries the
-// exact sum's distance from the whole number to within a relative 2^-53
-// plus 2^-99. Beyond this guard both sums lie on the same side of that
-// number. Headroom: 2^5.
-constexpr double kExactGuard = 1.0 / (1LL << 50);
+using mix_detail::kExactGuard;
 
 // a + b as a double and the exact error of that double.
 void TwoSum(double a, double b, double& sum, double& error) {

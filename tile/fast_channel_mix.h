@@ -21,6 +21,12 @@ namespace mix_detail {
 // of 12. A uniform colour's sum lies about 1e-11 off its colour when the
 // weights do not sum to 1 exactly, well outside the guard.
 inline constexpr double kEstimateGuard = 1.0 / (1LL << 40);
+// Near a whole number the exact sum lies within 2^-55 of the extended one
+// (three roundings of half an extended unit, 2^-57 each, below 256), and the
+// double sum plus its errors carries the exact sum's distance from that number
+// to within a relative 2^-53 plus 2^-99. Beyond this guard both sums lie on
+// the same side of the number. Headroom: 2^5.
+inline constexpr double kExactGuard = 1.0 / (1LL << 50);
 }  // namespace mix_detail
 
 // The sum of a channel that lies near a whole number, decided exactly.

@@ -17,6 +17,13 @@ void MemorySurface::ReadRow(int x0, int y, int count, TColor* out) const {
   }
 }
 
+void MemorySurface::WriteRow(int x0, int y, int count, const TColor* colors) {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  if (span.last > span.first) {
+    std::copy_n(colors + (span.first - x0), span.last - span.first, pixels_.data() + Index(span.first, y));
+  }
+}
+
 void MemorySurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
   if (rows.last == rows.first) return;

@@ -22,6 +22,7 @@ class MemorySurface final : public PixelSurface {
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
+  void WriteRow(int x0, int y, int count, const TColor* colors) override;
   bool AcceptsUnorderedColumnWrites() const override { return true; }
 
   const std::vector<TColor>& Pixels() const { return pixels_; }

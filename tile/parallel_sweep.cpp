@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tile/mirror_sweep.h"
 #include "tile/sweep_pass.h"
 
 namespace tessmo {
@@ -383,6 +384,10 @@ class Pipeline {
 
 void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
                    const SweepHooks& hooks, const SweepOptions& options) {
+  if (MirrorSweepFits(source, result, tables)) {
+    MirrorSweep(source, result, tables, hooks, options);
+    return;
+  }
   const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
   Pipeline pipeline(source, result, tables, options);
   std::int16_t counter = 0;

@@ -38,15 +38,24 @@ class PixelSurface {
   virtual void ReadRow(int x0, int y, int count, TColor* out) const {
     for (int i = 0; i < count; ++i) out[i] = Pixel(x0 + i, y);
   }
+  // A hint that ReadRow(x0, y, count) comes soon: a surface may start
+  // fetching those pixels. Never needed for a right answer.
+  virtual void PrefetchRow(int x0, int y, int count) const { (void)x0, (void)y, (void)count; }
   // `count` pixels of column x from row y0 downwards, written top to bottom, as
   // SetPixel() writes them.
   virtual void WriteColumn(int x, int y0, int count, const TColor* colors) {
     for (int i = 0; i < count; ++i) SetPixel(x, y0 + i, colors[i]);
   }
 
-  // Whether WriteColumn may be called for different columns from several
-  // threads at once, in any order. A sweep into such a surface writes it
-  // from its workers, and after a fault it may hold pixels past the
+  // `count` pixels of row y from column x0 rightwards, as SetPixel() writes
+  // them (those outside the picture dropped).
+  virtual void WriteRow(int x0, int y, int count, const TColor* colors) {
+    for (int i = 0; i < count; ++i) SetPixel(x0 + i, y, colors[i]);
+  }
+
+  // Whether WriteColumn and WriteRow may be called for different pixels from
+  // several threads at once, in any order. A sweep into such a surface writes
+  // it from its workers, and after a fault it may hold pixels past the
   // faulting one.
   virtual bool AcceptsUnorderedColumnWrites() const { return false; }
 

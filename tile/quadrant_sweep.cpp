@@ -3,45 +3,13 @@
 #include "tile/blend_pixel.h"
 #include "tile/parallel_sweep.h"
 #include "tile/real6.h"
+#include "tile/sweep_loop.h"
 #include "tile/sweep_pass.h"
 #include "tile/table_blender.h"
 
 namespace tessmo {
 
 namespace {
-
-// The one-thread loop both paths share: passes, columns, the counter, the
-// hooks, the three reads and the write. The blender turns one pixel's reads
-// into its colour, and BeginColumn lets it prepare a column once its progress
-// has been handed on.
-template <typename Blender>
-void Sweep(const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks, Blender& blender) {
-  const std::int16_t width = source.Width();
-  const std::int16_t height = source.Height();
-  const auto half_w = static_cast<std::int16_t>(width / 2);
-  const auto half_h = static_cast<std::int16_t>(height / 2);
-  std::int16_t counter = 0;
-
-  for (const Pass& pass : kPasses) {
-    const int last_x = LastOf(pass.right, width, half_w);
-    const int first_y = FirstOf(pass.bottom, half_h);
-    const int last_y = LastOf(pass.bottom, height, half_h);
-    for (int x = FirstOf(pass.right, half_w); x <= last_x; ++x) {
-      counter = static_cast<std::int16_t>(counter + 1);
-      const std::int32_t progress = ProgressValue(counter, half_w);
-      if (hooks.progress) hooks.progress(progress);
-      blender.BeginColumn(x, pass, first_y, last_y);
-      const int partner_x = PartnerOf(x, pass.right, half_w);
-      for (int y = first_y; y <= last_y; ++y) {
-        const TColor p0 = source.Pixel(x, y);
-        const TColor px = source.Pixel(partner_x, y);
-        const TColor py = source.Pixel(x, PartnerOf(y, pass.bottom, half_h));
-        result.SetPixel(x, y, blender.Blend(x, y, pass, p0, px, py));
-      }
-      if (hooks.repaint) hooks.repaint();
-    }
-  }
-}
 
 // A surface may set itself up at its first read (a control gives itself a
 // bitmap): that happens here, on the calling thread, before any worker reads.
@@ -85,7 +53,7 @@ class LiteralBlender {
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                           const SweepHooks& hooks) {
   LiteralBlender blender(source, coefficient);
-  Sweep(source, result, hooks, blender);
+  SweepColumns(source, result, hooks, blender);
 }
 
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
@@ -100,7 +68,7 @@ void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_
     return;
   }
   TableBlender blender(tables, options.instructions);
-  Sweep(source, result, hooks, blender);
+  SweepColumns(source, result, hooks, blender);
 }
 
 }  // namespace tessmo

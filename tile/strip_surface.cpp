@@ -50,6 +50,13 @@ void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   }
 }
 
+void StripSurface::PrefetchRow(int x0, int y, int count) const {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
+  for (int x = span.first; x < span.last; x += kStripColumns - x % kStripColumns) {
+    __builtin_prefetch(pixels_.get() + Index(x, y));
+  }
+}
+
 void StripSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   for (int x = span.first; x < span.last;) {

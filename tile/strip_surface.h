@@ -28,11 +28,11 @@ class StripSurface final : public PixelSurface {
     if (Contains(x, y)) pixels_[Index(x, y)] = color;
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void PrefetchRow(int x0, int y, int count) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
   bool AcceptsUnorderedColumnWrites() const override { return true; }
-  // The mirror of ReadRow: `count` pixels of row y from column x0, those
-  // outside the picture dropped.
-  void WriteRow(int x0, int y, int count, const TColor* colors);
+  // The mirror of ReadRow.
+  void WriteRow(int x0, int y, int count, const TColor* colors) override;
 
  private:
   struct UnsetTag {};

@@ -22,6 +22,18 @@ struct ColumnEstimates {
   double t2;
 };
 
+// One row's own part of the weights of a run of columns, the mirror of
+// ColumnEstimates: that row's two terms as doubles, and each column's.
+struct RowEstimates {
+  double t3;
+  double t4;
+};
+struct ColumnRuns {
+  const double* t1_plus_t2;
+  const double* t1;
+  const double* t2;
+};
+
 // What decide_weights leaves undecided for a row: weight wN is bit N - 1.
 inline constexpr std::uint8_t kSumUndecided = 0x10;
 
@@ -34,9 +46,16 @@ struct SweepKernels {
   // of rows with something left.
   int (*decide_weights)(const ColumnEstimates& column, const double* row_near, const double* row_far, int count,
                         const WeightRuns& weights, double* sums, std::uint8_t* undecided);
+  // decide_weights with the columns in the lanes: column i's weights in the row.
+  int (*decide_across)(const RowEstimates& row, const ColumnRuns& columns, int count, const WeightRuns& weights,
+                       double* sums, std::uint8_t* undecided);
   // out[i] := the mix of p0[i], px[i], py[i] under row i's weights.
   void (*mix_colors)(const WeightRuns& weights, int count, const TColor* p0, const TColor* px, const TColor* py,
                      TColor* out);
+  // The same with the pixels in reverse: out[count - 1 - i] from the pixels
+  // at count - 1 - i under weights i, for mirrored columns.
+  void (*mix_reversed)(const WeightRuns& weights, int count, const TColor* p0, const TColor* px, const TColor* py,
+                       TColor* out);
 };
 
 // `set` must be supported.

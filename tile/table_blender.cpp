@@ -107,7 +107,7 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
     static_assert(kEstimateUlps >= 3);
     const ColumnEstimates estimates{static_cast<double>(t1_plus_t2), column_->near_estimate, column_->far_estimate};
     const auto at = static_cast<std::size_t>(first_y);
-    const int left = end > first_y ? kernels_.decide_weights(estimates, tables_.row_near_estimates.data() + at,
+    int left = end > first_y ? kernels_.decide_weights(estimates, tables_.row_near_estimates.data() + at,
                                                              tables_.row_far_estimates.data() + at, end - first_y,
                                                              WeightsFrom(first_y), sums_.data() + at,
                                                              undecided_.data() + at)
@@ -116,6 +116,7 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
       const auto r = static_cast<std::size_t>(y);
       const std::uint8_t open = undecided_[r];
       if (open == 0) continue;
+      --left;
       const AxisTerms& row = tables_.rows[r];
       const long double s =
           open == kSumUndecided ? SumOfTerms(t1_plus_t2, row.near_term, row.far_term) : sums_[r];

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/case_name.h"
@@ -66,46 +68,68 @@ TColor MixExtended(const BlendWeights& w, TColor p0, TColor px, TColor py) {
   return MakeColor(channel(BlueOf), channel(GreenOf), channel(RedOf));
 }
 
-using MixColorsTest = ::testing::TestWithParam<InstructionSet>;
+// A run of pixels with each pixel's weights.
+struct MixRun {
+  std::vector<double> w1, w2, w3, w4;
+  std::vector<TColor> p0, px, py;
+  WeightRuns Weights() { return {w1.data(), w2.data(), w3.data(), w4.data()}; }
+};
 
 // Runs of every length up to 11 cross the lanes' tail; grey runs and
 // runs of one colour put sums on or next to whole numbers.
+MixRun RunOf(int run, std::mt19937& random) {
+  const int count = run % 12;
+  const int kind = run % 3;  // 0: noise, 1: grey pixels, 2: one colour
+  MixRun r;
+  const TColor one = static_cast<TColor>(random() & 0xFFFFFF);
+  for (int i = 0; i < count; ++i) {
+    const BlendWeights w = WeightsAt((random() % 1001) / 1000.0L, (random() % 1001) / 1000.0L,
+                                     static_cast<std::int32_t>(1 + random() % 99));
+    r.w1.push_back(w.w1), r.w2.push_back(w.w2), r.w3.push_back(w.w3), r.w4.push_back(w.w4);
+    auto pixel = [&] {
+      if (kind == 1) return test::Grey(static_cast<std::int32_t>(random() % 256));
+      return kind == 2 ? one : static_cast<TColor>(random() & 0xFFFFFF);
+    };
+    const TColor c = pixel();
+    r.p0.push_back(c);
+    r.px.push_back(kind == 1 && i % 2 == 0 ? c : pixel());
+    r.py.push_back(kind == 1 && i % 2 == 0 ? c : pixel());
+  }
+  return r;
+}
+
+// Forward runs, and reversed ones for mirrored columns: the pixels from the
+// end under the weights in order. Each lane with its own weight, nothing
+// written outside the run.
+using MixColorsTest = ::testing::TestWithParam<std::tuple<InstructionSet, bool>>;
+
 TEST_P(MixColorsTest, EveryPixelAsTheExtendedSums) {
-  const InstructionSet set = GetParam();
+  const auto& [set, reversed] = GetParam();
   TESSMO_SKIP_UNLESS_SUPPORTED(set);
   std::mt19937 random(5);
+  const SweepKernels& kernels = KernelsFor(set);
   for (int run = 0; run < 3000; ++run) {
-    const int count = run % 12;
-    const int kind = run % 3;  // 0: noise, 1: grey pixels, 2: one colour
-    std::vector<double> w1, w2, w3, w4;
-    std::vector<TColor> p0, px, py;
-    const TColor one = static_cast<TColor>(random() & 0xFFFFFF);
+    MixRun r = RunOf(run, random);
+    const auto count = static_cast<int>(r.p0.size());
+    std::vector<TColor> out(static_cast<std::size_t>(count) + 2, 0xDEADBEEF);
+    (reversed ? kernels.mix_reversed : kernels.mix_colors)(r.Weights(), count, r.p0.data(), r.px.data(), r.py.data(),
+                                                           out.data() + 1);
     for (int i = 0; i < count; ++i) {
-      const BlendWeights w = WeightsAt((random() % 1001) / 1000.0L, (random() % 1001) / 1000.0L,
-                                       static_cast<std::int32_t>(1 + random() % 99));
-      w1.push_back(w.w1), w2.push_back(w.w2), w3.push_back(w.w3), w4.push_back(w.w4);
-      auto pixel = [&] {
-        if (kind == 1) return test::Grey(static_cast<std::int32_t>(random() % 256));
-        return kind == 2 ? one : static_cast<TColor>(random() & 0xFFFFFF);
-      };
-      const TColor c = pixel();
-      p0.push_back(c);
-      px.push_back(kind == 1 && i % 2 == 0 ? c : pixel());
-      py.push_back(kind == 1 && i % 2 == 0 ? c : pixel());
+      const auto w = static_cast<std::size_t>(i);
+      const auto at = static_cast<std::size_t>(reversed ? count - 1 - i : i);
+      ASSERT_EQ(out[at + 1], MixExtended({r.w1[w], r.w2[w], r.w3[w], r.w4[w]}, r.p0[at], r.px[at], r.py[at]))
+          << "run " << run << ", weights " << i;
     }
-    std::vector<TColor> out(static_cast<std::size_t>(count) + 1, 0xDEADBEEF);
-    KernelsFor(set).mix_colors({w1.data(), w2.data(), w3.data(), w4.data()}, count, p0.data(), px.data(), py.data(),
-                               out.data());
-    for (int i = 0; i < count; ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      ASSERT_EQ(out[at], MixExtended({w1[at], w2[at], w3[at], w4[at]}, p0[at], px[at], py[at]))
-          << "run " << run << ", pixel " << i;
-    }
+    ASSERT_EQ(out.front(), 0xDEADBEEF) << "nothing before the run";
     ASSERT_EQ(out.back(), 0xDEADBEEF) << "nothing past the run";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, MixColorsTest, test::kInstructionSets, test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Sets, MixColorsTest, ::testing::Combine(test::kInstructionSets, ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(NameOf(std::get<0>(info.param))) +
+                                  (std::get<1>(info.param) ? "Reversed" : "Forward");
+                         });
 
 }  // namespace
 }  // namespace tessmo

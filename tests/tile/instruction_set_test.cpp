@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <optional>
@@ -42,42 +43,67 @@ void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
 
 using DecideWeightsTest = ::testing::TestWithParam<std::tuple<InstructionSet, WeightCase>>;
 
+// What a kernel left for one pixel: every weight it decided is the stored
+// one, and S too unless left open. Gives the weights decided.
+int ExpectDecidedAsStored(const AxisTerms& column, const AxisTerms& row, std::uint8_t open, double sum,
+                          const double (&given)[4], const std::string& where) {
+  const long double s = SumOfTerms(Add(column.near_term, column.far_term), row.near_term, row.far_term);
+  if (open == kSumUndecided) return 0;
+  EXPECT_EQ(static_cast<long double>(sum), s) << where;
+  const double exact[] = {Weight(column.near_term, s), Weight(column.far_term, s), Weight(row.near_term, s),
+                          Weight(row.far_term, s)};
+  int decided = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (open & (1 << k)) continue;
+    EXPECT_EQ(given[k], exact[k]) << "w" << k + 1 << " of " << where;
+    ++decided;
+  }
+  return decided;
+}
+
+// Rows in the lanes for each column, and columns in the lanes for each row.
 TEST_P(DecideWeightsTest, DecidedWeightsAreTheStoredOnes) {
   const auto& [set, c] = GetParam();
   TESSMO_SKIP_UNLESS_SUPPORTED(set);
   const SweepTables tables(c.width, c.height, c.coefficient);
-  const auto rows = static_cast<int>(tables.rows.size());
-  std::vector<double> w1(tables.rows.size()), w2(w1.size()), w3(w1.size()), w4(w1.size()), sums(w1.size());
-  std::vector<std::uint8_t> undecided(w1.size());
-  long decided = 0;
+  std::vector<double> t1_plus_t2, t1, t2;
   for (const AxisTerms& column : tables.columns) {
-    const long double t1_plus_t2 = Add(column.near_term, column.far_term);
-    const ColumnEstimates estimates{static_cast<double>(t1_plus_t2), column.near_estimate, column.far_estimate};
-    // An odd start and count, so that rows meet every lane and the tail.
-    const int left = KernelsFor(set).decide_weights(estimates, tables.row_near_estimates.data() + 1,
-                                                     tables.row_far_estimates.data() + 1, rows - 1,
-                                                     {w1.data(), w2.data(), w3.data(), w4.data()}, sums.data(),
-                                                     undecided.data());
-    int counted = 0;
-    for (int i = 0; i < rows - 1; ++i) {
-      const AxisTerms& row = tables.rows[static_cast<std::size_t>(i + 1)];
-      const long double s = SumOfTerms(t1_plus_t2, row.near_term, row.far_term);
-      const std::uint8_t open = undecided[static_cast<std::size_t>(i)];
-      counted += open != 0 ? 1 : 0;
-      if (open == kSumUndecided) continue;
-      ASSERT_EQ(static_cast<long double>(sums[static_cast<std::size_t>(i)]), s) << "row " << i + 1;
-      const double exact[] = {Weight(column.near_term, s), Weight(column.far_term, s), Weight(row.near_term, s),
-                              Weight(row.far_term, s)};
-      const double given[] = {w1[i], w2[i], w3[i], w4[i]};
-      for (int k = 0; k < 4; ++k) {
-        if (open & (1 << k)) continue;
-        ASSERT_EQ(given[k], exact[k]) << "w" << k + 1 << " of row " << i + 1;
-        ++decided;
-      }
-    }
-    ASSERT_EQ(left, counted);
+    t1_plus_t2.push_back(static_cast<double>(Add(column.near_term, column.far_term)));
+    t1.push_back(column.near_estimate);
+    t2.push_back(column.far_estimate);
   }
-  EXPECT_GT(decided, 3L * tables.columns.size() * tables.rows.size()) << "most weights should be decided";
+  const std::size_t most = std::max(tables.rows.size(), tables.columns.size());
+  std::vector<double> w1(most), w2(most), w3(most), w4(most), sums(most);
+  std::vector<std::uint8_t> undecided(most);
+  const WeightRuns weights{w1.data(), w2.data(), w3.data(), w4.data()};
+  for (const bool across : {false, true}) {
+    const std::vector<AxisTerms>& fixed = across ? tables.rows : tables.columns;
+    const std::vector<AxisTerms>& lanes = across ? tables.columns : tables.rows;
+    const auto count = static_cast<int>(lanes.size()) - 1;
+    long decided = 0;
+    for (std::size_t f = 0; f < fixed.size(); ++f) {
+      // An odd start and count, so that the lanes meet every position and the tail.
+      const int left = across ? KernelsFor(set).decide_across({fixed[f].near_estimate, fixed[f].far_estimate},
+                                                              {t1_plus_t2.data() + 1, t1.data() + 1, t2.data() + 1},
+                                                              count, weights, sums.data(), undecided.data())
+                              : KernelsFor(set).decide_weights({t1_plus_t2[f], t1[f], t2[f]},
+                                                               tables.row_near_estimates.data() + 1,
+                                                               tables.row_far_estimates.data() + 1, count, weights,
+                                                               sums.data(), undecided.data());
+      int counted = 0;
+      for (int i = 0; i < count; ++i) {
+        const std::uint8_t open = undecided[static_cast<std::size_t>(i)];
+        counted += open != 0 ? 1 : 0;
+        const AxisTerms& lane = lanes[static_cast<std::size_t>(i + 1)];
+        decided += ExpectDecidedAsStored(across ? lane : fixed[f], across ? fixed[f] : lane, open, sums[i],
+                                         {w1[i], w2[i], w3[i], w4[i]},
+                                         (across ? "column " : "row ") + std::to_string(i + 1));
+      }
+      ASSERT_EQ(left, counted);
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(decided, 3L * tables.columns.size() * tables.rows.size()) << "most weights should be decided";
+  }
 }
 
 // clang-format off

@@ -117,8 +117,9 @@ TEST_P(ReadFaultTest, StopsAtTheFirstReadOfThatPixelInSweepOrder) {
 }
 
 // A result the workers write themselves: every pixel the literal sweep
-// writes before the fault, as it writes it; any other pixel unwritten, or on
-// more than one thread possibly already its tile value.
+// writes before the fault, as it writes it; any other pixel unwritten or
+// already its tile value (mirrored pixels are written together, on one
+// thread too).
 TEST_P(ReadFaultTest, ResultWrittenByTheWorkersHoldsEveryPixelBeforeTheFault) {
   const auto& [c, threads] = GetParam();
   const FailingSource literal_source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
@@ -147,11 +148,7 @@ TEST_P(ReadFaultTest, ResultWrittenByTheWorkersHoldsEveryPixelBeforeTheFault) {
     for (int x = 0; x < 37; ++x) {
       if (written[static_cast<std::size_t>(y * 37 + x)]) continue;
       const TColor got = result.Pixel(x, y);
-      if (threads == 1) {
-        ASSERT_EQ(got, kUnwritten) << "(" << x << ", " << y << ") after the fault";
-      } else {
-        ASSERT_TRUE(got == kUnwritten || got == whole.Pixel(x, y)) << "(" << x << ", " << y << ")";
-      }
+      ASSERT_TRUE(got == kUnwritten || got == whole.Pixel(x, y)) << "(" << x << ", " << y << ")";
     }
   }
 }

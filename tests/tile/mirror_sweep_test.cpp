@@ -1,0 +1,254 @@
+// The row-wise sweep into results that take unordered writes, mirrored
+// pixels from shared weights, against the literal sweep and the column path.
+#include "tile/mirror_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/case_name.h"
+#include "tests/support/sweep_recorder.h"
+#include "tests/support/test_pictures.h"
+#include "tile/parallel_sweep.h"
+#include "tile/quadrant_sweep.h"
+#include "tile/strip_surface.h"
+#include "tile/sweep_pass.h"
+
+namespace tessmo {
+namespace {
+
+using namespace test;
+
+const auto kThreadCounts = ::testing::Values(1, 2, 5);
+
+// The columns in sweep order with their pass's rows, so that a hook knows
+// which column it is at.
+struct SweepColumn {
+  int x, first_y, last_y;
+};
+
+std::vector<SweepColumn> SweepOrder(std::int16_t width, std::int16_t height) {
+  const auto half_w = static_cast<std::int16_t>(width / 2);
+  const auto half_h = static_cast<std::int16_t>(height / 2);
+  std::vector<SweepColumn> columns;
+  for (const Pass& pass : kPasses) {
+    for (int x = FirstOf(pass.right, half_w); x <= LastOf(pass.right, width, half_w); ++x) {
+      columns.push_back({x, FirstOf(pass.bottom, half_h), LastOf(pass.bottom, height, half_h)});
+    }
+  }
+  return columns;
+}
+
+// --- Every size class: odd and even halves, one run and several, one band and several
+
+using MirrorMatchesLiteralTest = ::testing::TestWithParam<std::tuple<PictureCase, std::int32_t, int>>;
+
+TEST_P(MirrorMatchesLiteralTest, SamePixelsAndHooks) {
+  const auto& [picture, coefficient, threads] = GetParam();
+  const MemorySurface source = PictureOf(picture);
+  ASSERT_TRUE(MirrorSweepFits(source, source, SweepTables(source.Width(), source.Height(), coefficient)));
+  const SweepRun literal = RecordSweep(source, coefficient, {.threads = kLiteralSweep});
+  ASSERT_EQ(literal.fault, std::nullopt);
+  ExpectSameRun(RecordSweep(source, coefficient, {.threads = threads}), literal);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sizes, MirrorMatchesLiteralTest, ::testing::Combine(::testing::Values(
+    PictureCase{"Even2x2",      2,   2,   81},
+    PictureCase{"Odd3x3",       3,   3,   82},
+    PictureCase{"Wide9x2",      9,   2,   83},
+    PictureCase{"Tall2x9",      2,   9,   84},
+    PictureCase{"Odd5x7",       5,   7,   85},
+    PictureCase{"Even6x4",      6,   4,   86},
+    PictureCase{"Odd33x17",     33,  17,  87},
+    PictureCase{"Even40x32",    40,  32,  88},
+    PictureCase{"OddRuns517x71", 517, 71, 89},
+    PictureCase{"EvenRuns300x130", 300, 130, 90},
+    PictureCase{"Grey263x66",   263, 66,  0, Content::kGrey},
+    PictureCase{"Levels258x67", 258, 67,  91, Content::kThreeLevels}),
+    ::testing::Values(1, 10, 20, 99), kThreadCounts),
+    CaseName("", "K", "T"));
+// clang-format on
+
+// --- The layout the tool sweeps, and each repaint after its column is written
+
+class ColumnsShown {
+ public:
+  ColumnsShown(const PixelSurface& result, const MemorySurface& tile)
+      : result_(result), tile_(tile), columns_(SweepOrder(tile.Width(), tile.Height())) {}
+
+  SweepHooks Hooks() {
+    SweepHooks hooks;
+    hooks.progress = [this](std::int32_t) { ++counter_; };
+    hooks.repaint = [this] {
+      const SweepColumn& c = columns_[static_cast<std::size_t>(counter_ - 1)];
+      for (int y = c.first_y; y <= c.last_y; ++y) {
+        if (result_.Pixel(c.x, y) != tile_.Pixel(c.x, y)) ++unready_;
+      }
+      ++repaints_;
+    };
+    return hooks;
+  }
+  int Repaints() const { return repaints_; }
+  int Unready() const { return unready_; }
+
+ private:
+  const PixelSurface& result_;
+  const MemorySurface& tile_;
+  std::vector<SweepColumn> columns_;
+  int counter_ = 0;
+  int repaints_ = 0;
+  int unready_ = 0;
+};
+
+using MirrorOnStripsTest = ::testing::TestWithParam<std::tuple<PictureCase, int>>;
+
+TEST_P(MirrorOnStripsTest, EachColumnWrittenBeforeItsRepaint) {
+  const auto& [picture, threads] = GetParam();
+  const MemorySurface pixels = PictureOf(picture);
+  MemorySurface tile(pixels.Width(), pixels.Height());
+  QuadrantSweepLiteral(pixels, tile, 20);
+
+  const StripSurface source(pixels);
+  StripSurface result(pixels.Width(), pixels.Height(), kUnwritten);
+  ColumnsShown shown(result, tile);
+  QuadrantSweep(source, result, 20, shown.Hooks(), SweepOptions{.threads = threads, .pixels_per_thread = 1});
+  EXPECT_EQ(shown.Repaints(), 2 * pixels.Width());
+  EXPECT_EQ(shown.Unready(), 0) << "pixels of a column not yet written at its repaint";
+  for (int y = 0; y < tile.Height(); ++y) {
+    for (int x = 0; x < tile.Width(); ++x) ASSERT_EQ(result.Pixel(x, y), tile.Pixel(x, y)) << x << ", " << y;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Layouts, MirrorOnStripsTest, ::testing::Combine(::testing::Values(
+    PictureCase{"Odd161x37",  161, 37,  92},
+    PictureCase{"Even290x66", 290, 66,  93},
+    PictureCase{"Even18x4",   18,  4,   94}),
+    kThreadCounts),
+    CaseName("", "T"));
+// clang-format on
+
+// --- Mirrors whose terms differ get weights of their own
+
+// A result that takes its writes in sweep order only: the column path.
+class OrderedResult final : public PixelSurface {
+ public:
+  explicit OrderedResult(MemorySurface& pixels) : pixels_(pixels) {}
+  std::int16_t Width() const override { return pixels_.Width(); }
+  std::int16_t Height() const override { return pixels_.Height(); }
+  TColor Pixel(int x, int y) const override { return pixels_.Pixel(x, y); }
+  void SetPixel(int x, int y, TColor color) override { pixels_.SetPixel(x, y, color); }
+
+ private:
+  MemorySurface& pixels_;
+};
+
+void Scale(AxisTerms& terms, long double near, long double far) {
+  terms.near_term *= near;
+  terms.far_term *= far;
+  terms.near_estimate = static_cast<double>(terms.near_term);
+  terms.far_estimate = static_cast<double>(terms.far_term);
+}
+
+// Real tables give mirrors the same terms; these are altered on one side of
+// a mirror column in a low run, one in its paired run, and a mirror row.
+TEST(MirrorSweepUnshared, MirrorsOfAlteredTermsAsTheColumnPath) {
+  const MemorySurface source = RandomPicture(301, 90, 95);
+  const std::int16_t half_w = 150, half_h = 45;
+  SweepTables tables(301, 90, 20);
+  Scale(tables.columns[2 * half_w - 70], 1.5L, 1.0L);   // column 70 is in the second low run
+  Scale(tables.columns[2 * half_w - 100], 1.0L, 0.75L);  // 100 pairs with 50
+  Scale(tables.rows[2 * half_h - 10], 1.25L, 1.25L);
+  tables.row_near_estimates[2 * half_h - 10] = tables.rows[2 * half_h - 10].near_estimate;
+  tables.row_far_estimates[2 * half_h - 10] = tables.rows[2 * half_h - 10].far_estimate;
+  MemorySurface unaltered(301, 90);
+  QuadrantSweep(source, unaltered, 20, {}, SweepOptions{.threads = 1});
+
+  for (int threads : {1, 3}) {
+    const SweepOptions options{.threads = threads, .pixels_per_thread = 1};
+    MemorySurface mirrored(301, 90, kUnwritten);
+    ASSERT_TRUE(MirrorSweepFits(source, mirrored, tables));
+    MirrorSweep(source, mirrored, tables, {}, options);
+    MemorySurface columns(301, 90, kUnwritten);
+    OrderedResult ordered(columns);
+    ParallelSweep(source, ordered, tables, {}, options);
+    ASSERT_EQ(mirrored.Pixels(), columns.Pixels()) << threads << " threads";
+    EXPECT_NE(mirrored.Pixel(2 * half_w - 70, 3), unaltered.Pixel(2 * half_w - 70, 3)) << "the alteration shows";
+    EXPECT_NE(mirrored.Pixel(5, 2 * half_h - 10), unaltered.Pixel(5, 2 * half_h - 10)) << "the alteration shows";
+  }
+}
+
+// --- Where it does not go: sweeps that can fault, results that want order
+
+struct FitCase {
+  const char* name;
+  std::int16_t width, height;
+  std::int32_t coefficient;
+  bool ordered_result;
+  bool fits;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+using MirrorFitsTest = ::testing::TestWithParam<FitCase>;
+
+TEST_P(MirrorFitsTest, OnlyWhereNoPixelCanFault) {
+  const FitCase& c = GetParam();
+  MemorySurface pixels(c.width, c.height);
+  OrderedResult ordered(pixels);
+  const PixelSurface& result = c.ordered_result ? static_cast<const PixelSurface&>(ordered) : pixels;
+  EXPECT_EQ(MirrorSweepFits(pixels, result, SweepTables(c.width, c.height, c.coefficient)), c.fits);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, MirrorFitsTest, ::testing::Values(
+    FitCase{"Coefficient1",       36, 5,  1,    false, true},
+    FitCase{"Coefficient189",     36, 5,  189,  false, true},
+    FitCase{"SumOverflowsAt190",  36, 5,  190,  false, false},
+    FitCase{"PowerVanishesAt193", 6,  35, 193,  false, false},
+    FitCase{"PowerOverflowsAtM192", 35, 6, -192, false, false},
+    FitCase{"OneWide",            1,  6,  20,   false, false},
+    FitCase{"OneHigh",            40, 1,  20,   false, false},
+    FitCase{"OrderedResult",      36, 5,  20,   true,  false}),
+    CaseName());
+// clang-format on
+
+// --- A hook that throws: the hooks before it as the literal sweep makes
+// them, every column before it written, nothing but tile values past it
+
+TEST(MirrorSweepHookFault, StopsAtTheColumnWhoseProgressThrows) {
+  const MemorySurface source = RandomPicture(37, 20, 96);
+  MemorySurface tile(37, 20);
+  QuadrantSweepLiteral(source, tile, 20);
+  const std::vector<SweepColumn> order = SweepOrder(37, 20);
+  for (int fault_at : {1, 17, 20, 74}) {
+    for (int threads : {1, 4}) {
+      const SweepRun literal = RecordSweep(source, 20, {.threads = kLiteralSweep, .progress_fault_at = fault_at});
+      const SweepRun run = RecordSweep(source, 20, {.threads = threads, .progress_fault_at = fault_at});
+      ASSERT_EQ(run.message, "the gauge broke");
+      ASSERT_EQ(LogText(run.log), LogText(literal.log)) << "fault at " << fault_at << ", " << threads << " threads";
+      MemorySurface before(37, 20, kUnwritten);
+      for (int c = 0; c + 1 < fault_at; ++c) {
+        const SweepColumn& column = order[static_cast<std::size_t>(c)];
+        for (int y = column.first_y; y <= column.last_y; ++y) before.SetPixel(column.x, y, tile.Pixel(column.x, y));
+      }
+      for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 37; ++x) {
+          const TColor got = run.result.Pixel(x, y);
+          if (before.Pixel(x, y) != kUnwritten) {
+            ASSERT_EQ(got, tile.Pixel(x, y)) << x << ", " << y << " before the fault at " << fault_at;
+          } else {
+            ASSERT_TRUE(got == kUnwritten || got == tile.Pixel(x, y)) << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessmo

@@ -1,0 +1,389 @@
+#include "tile/mirror_sweep.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "tile/blend_terms.h"
+#include "tile/store_decision.h"
+#include "tile/sweep_loop.h"
+#include "tile/sweep_pass.h"
+
+namespace tessmo {
+
+namespace {
+
+// A unit of work is a run of left-hand columns x with the run of their
+// partners' mirrors, half_w - x, over a band of top rows y with half_h - y:
+// with the mirrors of all of them, the pixels it reads are the pixels it
+// writes, so each is read from memory once. Where mirrors share terms, one
+// weight serves four pixels.
+constexpr int kRunColumns = 64;
+constexpr int kBandRows = 16;
+// Row pieces are read from a column a multiple of this, so that a picture
+// kept in strips of 16 columns is read in whole lines.
+constexpr int kReadAlign = 16;
+constexpr int kReadColumns = kRunColumns + 2 * kReadAlign;
+// How far ahead a unit fetches the rows it reads.
+constexpr int kPrefetchRows = 2;
+// Terms summing to this or less cannot make S overflow when stored: three
+// extended roundings and the store's own stay far below 2^127.
+constexpr long double kSafeSum = 0x1.ep126L;
+
+// A side's coordinates: the near side 0 .. half, its mirror 2 * half - c on
+// the far side where that lies inside.
+struct Axis {
+  int size;
+  int half;
+  int Mirror(int c) const { return 2 * half - c; }
+  bool HasMirror(int c) const { return Mirror(c) > half && Mirror(c) < size; }
+};
+
+bool SameTerms(const AxisTerms& a, const AxisTerms& b) {
+  // Terms are positive and finite, so equal values have equal bits.
+  return !a.faulty && !b.faulty && a.near_term == b.near_term && a.far_term == b.far_term;
+}
+
+bool Sound(const std::vector<AxisTerms>& table, int size, long double& largest) {
+  largest = 0.0L;
+  for (int c = 0; c < size; ++c) {
+    const AxisTerms& t = table[static_cast<std::size_t>(c)];
+    if (t.faulty) return false;
+    largest = std::max(largest, t.near_term + t.far_term);
+  }
+  return true;
+}
+
+// Columns x0 .. x0 + count - 1 of the left half, and their mirrors on the
+// right: the run's columns c_lo .. c_hi from x0, ascending from mirror_x.
+struct ColumnRun {
+  int x0 = 0;
+  int count = 0;
+  int c_lo = 0;
+  int mirrors = 0;
+  int mirror_x = 0;
+  bool shared = false;  // every mirror has its column's terms
+};
+
+// What every unit reads: the columns' estimates in runs, and which mirrors
+// share their terms.
+struct MirrorPlan {
+  MirrorPlan(const SweepTables& tables, std::int16_t width, std::int16_t height)
+      : tables(tables), x{width, width / 2}, y{height, height / 2} {
+    for (int c = 0; c < width; ++c) {
+      const AxisTerms& t = tables.columns[static_cast<std::size_t>(c)];
+      t1_plus_t2.push_back(Add(t.near_term, t.far_term));
+      t1_plus_t2_estimates.push_back(static_cast<double>(t1_plus_t2.back()));
+      t1_estimates.push_back(t.near_estimate);
+      t2_estimates.push_back(t.far_estimate);
+    }
+    // Low columns x <= half_w - x; the high ones are their pairs.
+    const int low_end = x.half / 2 + 1;
+    const int paired_end = (x.half + 1) / 2;  // low columns with a high pair
+    for (int x0 = 0; x0 < low_end; x0 += kRunColumns) {
+      const int count = std::min(kRunColumns, low_end - x0);
+      const int pairs = std::min(x0 + count, paired_end) - x0;
+      runs.push_back({Run(x0, count), pairs > 0 ? Run(x.half - (x0 + pairs - 1), pairs) : ColumnRun{}});
+    }
+    bands = (y.half / 2 + 1 + kBandRows - 1) / kBandRows;
+    for (int r = 0; r <= y.half; ++r) {
+      row_shared.push_back(y.HasMirror(r) && SameTerms(tables.rows[static_cast<std::size_t>(r)],
+                                                       tables.rows[static_cast<std::size_t>(y.Mirror(r))]));
+    }
+  }
+
+  // The unit-column index of column `column`, on either side.
+  int RunOf(int column) const {
+    const int left = column <= x.half ? column : x.Mirror(column);
+    return std::min(left, x.half - left) / kRunColumns;
+  }
+  std::size_t Units() const { return runs.size() * static_cast<std::size_t>(bands); }
+
+  const SweepTables& tables;
+  Axis x;
+  Axis y;
+  std::vector<long double> t1_plus_t2;
+  std::vector<double> t1_plus_t2_estimates;
+  std::vector<double> t1_estimates;
+  std::vector<double> t2_estimates;
+  std::vector<std::array<ColumnRun, 2>> runs;  // a low run and its pairs (count 0 if none)
+  int bands = 0;
+  std::vector<bool> row_shared;  // row r's mirror has its terms
+
+ private:
+  ColumnRun Run(int x0, int count) const {
+    ColumnRun run{x0, count};
+    run.c_lo = std::max(x0, 2 * x.half - x.size + 1) - x0;
+    const int c_hi = std::min(x0 + count - 1, x.half - 1) - x0;
+    run.mirrors = std::max(0, c_hi - run.c_lo + 1);
+    run.mirror_x = x.Mirror(x0 + c_hi);
+    run.shared = true;
+    for (int c = x0 + run.c_lo; c <= x0 + c_hi; ++c) {
+      run.shared = run.shared && SameTerms(tables.columns[static_cast<std::size_t>(c)],
+                                           tables.columns[static_cast<std::size_t>(x.Mirror(c))]);
+    }
+    return run;
+  }
+};
+
+// One row's weights for a run of columns.
+struct RowWeights {
+  std::vector<double> w1, w2, w3, w4;
+  WeightRuns From(int c) {
+    const auto at = static_cast<std::size_t>(c);
+    return {w1.data() + at, w2.data() + at, w3.data() + at, w4.data() + at};
+  }
+};
+
+// One thread's buffers, and the unit's loops.
+class UnitComputer {
+ public:
+  UnitComputer(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, InstructionSet instructions)
+      : plan_(plan),
+        source_(source),
+        result_(result),
+        kernels_(KernelsFor(instructions)),
+        left_(Weights()),
+        right_(Weights()),
+        sums_(kRunColumns),
+        undecided_(kRunColumns),
+        p0_(kReadColumns),
+        px_(kReadColumns),
+        py_(kReadColumns),
+        out_(kRunColumns) {}
+
+  void Compute(std::size_t unit) {
+    const auto& runs = plan_.runs[unit / static_cast<std::size_t>(plan_.bands)];
+    const int band = static_cast<int>(unit % static_cast<std::size_t>(plan_.bands));
+    const int half_h = plan_.y.half;
+    const int y_end = std::min((band + 1) * kBandRows, half_h / 2 + 1);
+    for (int y = band * kBandRows; y < y_end; ++y) {
+      for (int pair = 0; pair < (2 * y < half_h ? 2 : 1); ++pair) {
+        const int top = pair == 0 ? y : half_h - y;
+        // Rows from y run down the picture, those from half_h - y up it.
+        const int step = pair == 0 ? 1 : -1;
+        for (const ColumnRun& run : runs) {
+          if (run.count > 0) Rows(run, top, step);
+        }
+      }
+    }
+  }
+
+ private:
+  // Top row `top` of the run and its mirrors, and the row's mirror below;
+  // the next top row is top + step.
+  void Rows(const ColumnRun& run, int top, int step) {
+    const bool mirror_row = plan_.y.HasMirror(top);
+    for (int half = 0; half < (mirror_row ? 2 : 1); ++half) {
+      const int row = half == 0 ? top : plan_.y.Mirror(top);
+      if (half == 0 || !plan_.row_shared[static_cast<std::size_t>(top)]) {
+        Decide(run.x0, run.count, row, left_);
+        if (run.mirrors > 0 && !run.shared) Decide(run.mirror_x, run.mirrors, row, right_);
+      }
+      const int next = row + (half == 0 ? step : -step) * kPrefetchRows;
+      Mix(run.x0, run.count, row, next, half == 1, false, left_.From(0), false);
+      if (run.mirrors > 0) {
+        Mix(run.mirror_x, run.mirrors, row, next, half == 1, true,
+            run.shared ? left_.From(run.c_lo) : right_.From(0), run.shared);
+      }
+    }
+  }
+
+  static RowWeights Weights() {
+    const auto n = static_cast<std::size_t>(kRunColumns);
+    return {std::vector<double>(n), std::vector<double>(n), std::vector<double>(n), std::vector<double>(n)};
+  }
+
+  // Row `row`'s weights for columns x0 .. x0 + count - 1; what the estimates
+  // leave open, as TableBlender::BeginColumn does it.
+  void Decide(int x0, int count, int row, RowWeights& into) {
+    const AxisTerms& r = plan_.tables.rows[static_cast<std::size_t>(row)];
+    const auto at = static_cast<std::size_t>(x0);
+    const WeightRuns w = into.From(0);
+    int left = kernels_.decide_across({r.near_estimate, r.far_estimate},
+                                      {plan_.t1_plus_t2_estimates.data() + at, plan_.t1_estimates.data() + at,
+                                       plan_.t2_estimates.data() + at},
+                                      count, w, sums_.data(), undecided_.data());
+    for (int i = 0; left > 0 && i < count; ++i) {
+      const std::uint8_t open = undecided_[static_cast<std::size_t>(i)];
+      if (open == 0) continue;
+      --left;
+      const AxisTerms& column = plan_.tables.columns[at + static_cast<std::size_t>(i)];
+      const long double s = open == kSumUndecided
+                                ? SumOfTerms(plan_.t1_plus_t2[at + static_cast<std::size_t>(i)], r.near_term, r.far_term)
+                                : sums_[static_cast<std::size_t>(i)];
+      if (open & (kSumUndecided | 1)) w.w1[i] = Weight(column.near_term, s);
+      if (open & (kSumUndecided | 2)) w.w2[i] = Weight(column.far_term, s);
+      if (open & (kSumUndecided | 4)) w.w3[i] = Weight(r.near_term, s);
+      if (open & (kSumUndecided | 8)) w.w4[i] = Weight(r.far_term, s);
+    }
+  }
+
+  // Every pixel a unit reads is some pixel's own: fetching those of row
+  // `next` ahead fetches all the unit reads there.
+  void Mix(int x0, int count, int y, int next, bool bottom, bool right, const WeightRuns& w, bool reversed) {
+    source_.PrefetchRow(x0, next, count);
+    const TColor* p0 = Read(x0, y, count, p0_);
+    const TColor* px = Read(PartnerOf(x0, right, static_cast<std::int16_t>(plan_.x.half)), y, count, px_);
+    const TColor* py = Read(x0, PartnerOf(y, bottom, static_cast<std::int16_t>(plan_.y.half)), count, py_);
+    (reversed ? kernels_.mix_reversed : kernels_.mix_colors)(w, count, p0, px, py, out_.data());
+    result_.WriteRow(x0, y, count, out_.data());
+  }
+
+  // Row y's pixels from x0, read from the aligned column at or before it.
+  const TColor* Read(int x0, int y, int count, std::vector<TColor>& into) const {
+    const int from = x0 - x0 % kReadAlign;
+    const int to = (x0 + count + kReadAlign - 1) / kReadAlign * kReadAlign;
+    source_.ReadRow(from, y, to - from, into.data());
+    return into.data() + (x0 - from);
+  }
+
+  const MirrorPlan& plan_;
+  const PixelSurface& source_;
+  PixelSurface& result_;
+  const SweepKernels& kernels_;
+  RowWeights left_;
+  RowWeights right_;
+  std::vector<double> sums_;
+  std::vector<std::uint8_t> undecided_;
+  std::vector<TColor> p0_, px_, py_, out_;
+};
+
+// Units taken in order by the workers and by the calling thread while it
+// waits for a run; a run is done when all its bands are.
+class MirrorWork {
+ public:
+  MirrorWork(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepOptions& options)
+      : plan_(plan),
+        source_(source),
+        result_(result),
+        instructions_(options.instructions),
+        own_(plan, source, result, options.instructions),
+        bands_done_(plan.runs.size()),
+        failed_(plan.runs.size()) {
+    const long pixels = static_cast<long>(plan.x.size) * plan.y.size;
+    const long paid = std::max(1L, pixels / std::max(1L, options.pixels_per_thread));
+    const long threads =
+        std::max(1L, std::min({static_cast<long>(options.threads), static_cast<long>(plan.Units()), paid}));
+    for (long i = 1; i < threads; ++i) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // the system has no more threads to give: fewer workers
+      }
+    }
+  }
+
+  ~MirrorWork() {
+    stop_.store(true);
+    for (std::thread& t : workers_) t.join();
+  }
+
+  MirrorWork(const MirrorWork&) = delete;
+  MirrorWork& operator=(const MirrorWork&) = delete;
+
+  // Whether every pixel of run `run` is written, once it is known.
+  bool AwaitRun(int run) {
+    const auto at = static_cast<std::size_t>(run);
+    for (;;) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (bands_done_[at] == plan_.bands) return !failed_[at];
+      }
+      if (!ComputeNext(own_)) break;
+    }
+    std::unique_lock lock(mutex_);
+    run_done_.wait(lock, [&] { return bands_done_[at] == plan_.bands; });
+    return !failed_[at];
+  }
+
+ private:
+  bool ComputeNext(UnitComputer& computer) {
+    const std::size_t unit = next_.fetch_add(1);
+    if (unit >= plan_.Units()) return false;
+    bool failed = false;
+    try {
+      computer.Compute(unit);
+    } catch (...) {
+      failed = true;  // the calling thread meets it again in sweep order
+    }
+    const auto run = unit / static_cast<std::size_t>(plan_.bands);
+    {
+      const std::lock_guard lock(mutex_);
+      ++bands_done_[run];
+      if (failed) failed_[run] = true;
+    }
+    run_done_.notify_one();  // only the calling thread waits
+    return true;
+  }
+
+  void Work() {
+    try {
+      UnitComputer computer(plan_, source_, result_, instructions_);
+      while (!stop_.load(std::memory_order_relaxed) && ComputeNext(computer)) {
+      }
+    } catch (...) {
+      // No memory for this worker's buffers: the others take its units.
+    }
+  }
+
+  const MirrorPlan& plan_;
+  const PixelSurface& source_;
+  PixelSurface& result_;
+  InstructionSet instructions_;
+  UnitComputer own_;  // the calling thread's
+  std::vector<std::thread> workers_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable run_done_;
+  std::vector<int> bands_done_;
+  std::vector<bool> failed_;
+};
+
+}  // namespace
+
+bool MirrorSweepFits(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables) {
+  long double column_sum = 0.0L;
+  long double row_sum = 0.0L;
+  return result.AcceptsUnorderedColumnWrites() && source.Width() >= 2 && source.Height() >= 2 &&
+         Sound(tables.columns, source.Width(), column_sum) && Sound(tables.rows, source.Height(), row_sum) &&
+         column_sum + row_sum <= kSafeSum;
+}
+
+void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
+                 const SweepOptions& options) {
+  const MirrorPlan plan(tables, source.Width(), source.Height());
+  const auto half_w = static_cast<std::int16_t>(plan.x.half);
+  std::optional<SweepStart> rest;  // where a failed read sends the sweep on
+  {
+    MirrorWork work(plan, source, result, options);
+    std::int16_t counter = 0;
+    for (const Pass& pass : kPasses) {
+      const int last_x = LastOf(pass.right, source.Width(), half_w);
+      for (int x = FirstOf(pass.right, half_w); x <= last_x && !rest; ++x) {
+        counter = static_cast<std::int16_t>(counter + 1);
+        const std::int32_t progress = ProgressValue(counter, half_w);
+        if (hooks.progress) hooks.progress(progress);
+        if (!work.AwaitRun(plan.RunOf(x))) {
+          rest = SweepStart{counter, true};
+          break;
+        }
+        if (hooks.repaint) hooks.repaint();
+      }
+    }
+  }
+  if (rest) {
+    TableBlender blender(tables, options.instructions);
+    SweepColumns(source, result, hooks, blender, *rest);
+  }
+}
+
+}  // namespace tessmo
