@@ -7,7 +7,12 @@
 #                    [--taskset CPULIST]
 #
 # tessmo-tile's stages (load, sweep, write) are timed by the tool itself with
-# TESSMO_STAGE_TIMES set; GEGL and G'MIC are left out above 4096 pixels.
+# TESSMO_STAGE_TIMES set, on all cores and on one thread; a 16 x 16 picture's
+# one-thread run gives the fixed cost of a process, which the linearity figures
+# take out. GEGL and G'MIC are left out above 4096 pixels. Pictures above 4096
+# pixels are made from the 4096 plasma (bench/compare/enlarge_bmp.py), since
+# ImageMagick's resource policy refuses to make the largest; its own rows there
+# say so where it refuses to read them.
 set -euo pipefail
 
 readonly usage='Usage: bench/compare.sh [--sizes "512 2048 4096"] [--runs N] [--tessmo PATH] [--taskset CPULIST]
@@ -43,6 +48,10 @@ note() {
 
 sizes="512 2048 4096"
 slow_limit=4096
+# The largest plasma ImageMagick makes here; larger pictures are made from it.
+readonly plasma_limit=4096
+readonly fixed_side=16
+readonly fixed_runs=20
 runs=""
 tessmo=""
 cpulist=""
@@ -106,15 +115,31 @@ build_tessmo() {
 }
 
 # Plasma with a fixed seed: smooth and varied like a photograph, the same on every run.
+make_plasma() {
+  local size=$1 out=$2
+  "$convert" -size "${size}x${size}" -seed 1 plasma:fractal -type TrueColor "BMP3:$out" ||
+    die "ImageMagick could not make the ${size}x${size} BMP"
+}
+
+# in-SIZE.bmp for every size, and in-SIZE.png where ImageMagick makes it.
 make_pictures() {
-  local size
+  local size base=$scratch/plasma-$plasma_limit.bmp
   for size in $sizes; do
     note "Making the ${size}x${size} pictures"
-    "$convert" -size "${size}x${size}" -seed 1 plasma:fractal -type TrueColor "BMP3:$scratch/in-$size.bmp" ||
-      die "ImageMagick could not make the ${size}x${size} BMP"
-    "$convert" "$scratch/in-$size.bmp" "PNG24:$scratch/in-$size.png" ||
-      die "ImageMagick could not make the ${size}x${size} PNG"
+    if ((size <= plasma_limit)); then
+      make_plasma "$size" "$scratch/in-$size.bmp"
+    else
+      [[ -e $base ]] || make_plasma "$plasma_limit" "$base"
+      python3 "$here/compare/enlarge_bmp.py" "$base" "$size" "$scratch/in-$size.bmp" ||
+        die "could not make the ${size}x${size} BMP from the ${plasma_limit}x${plasma_limit} plasma"
+    fi
+    if ! "$convert" "$scratch/in-$size.bmp" "PNG24:$scratch/in-$size.png" 2>"$scratch/log"; then
+      ((size > plasma_limit)) || { cat "$scratch/log" >&2; die "ImageMagick could not make the ${size}x${size} PNG"; }
+      note "ImageMagick refuses to make the ${size}x${size} PNG: its rows with a PNG input are left out"
+      rm -f "$scratch/in-$size.png"
+    fi
   done
+  make_plasma "$fixed_side" "$scratch/in-fixed.bmp"
 }
 
 runs_for() {
@@ -132,7 +157,8 @@ runs_for() {
 }
 
 # Fills the parallel arrays names, commands (one command line each, split on
-# spaces; empty for a row this tessmo-tile cannot run) and outputs for one size.
+# spaces; empty for a row left out), skips (why a row is left out) and outputs
+# for one size.
 list_tools() {
   local in=$scratch/in-$1 out=$scratch/out-$1
   names=(
@@ -169,14 +195,24 @@ list_tools() {
     "$out-magick.bmp"
     "$out-cp.bmp"
   )
+  skips=()
   if [[ $tessmo_help != *--threads* ]]; then
-    commands[1]="" commands[2]="" commands[3]=""
+    skip 1 2 3 "skipped, its --help names no --threads option"
   fi
   # GEGL and G'MIC take minutes on the largest pictures.
   if (($1 > slow_limit)); then
-    commands[4]="" commands[5]="" commands[6]=""
+    skip 4 5 6 "skipped above $slow_limit pixels: too slow"
   fi
   add_png_rows "$in" "$out"
+}
+
+# skip INDEX... WHY: leaves those rows of list_tools out, saying why.
+skip() {
+  local why=${*: -1} index
+  for index in "${@:1:$#-1}"; do
+    commands[index]=""
+    skips[index]=$why
+  done
 }
 
 # PNG out: tessmo-tile's whole PNG-to-PNG run beside ImageMagick's plain PNG
@@ -203,10 +239,13 @@ add_png_rows() {
     "$out-magick-png.png"
     "$out-magick-bmp.png"
   )
+  local first=$((${#names[@]} - 4))
+  [[ -e $in.png ]] || skip "$first" "$((first + 2))" "skipped: ImageMagick refuses to make a PNG this large"
 }
 
 # One run of a row before the timing: it must succeed and write its output, and
-# GNU time records its peak memory (KiB) meanwhile.
+# GNU time records its peak memory (KiB) meanwhile. Returns 2 for ImageMagick
+# refusing the picture by its resource policy, 1 for any other failure.
 check_and_measure_memory() {
   local size=$1 name=$2 command=$3 output=$4 memory=$5
   local log=$scratch/log
@@ -214,6 +253,10 @@ check_and_measure_memory() {
   read -r -a words <<<"$command"
   rm -f "$output"
   if ! "${pin[@]}" "$gnu_time" -f %M -o "$memory" "${words[@]}" >"$log" 2>&1; then
+    if [[ $name == ImageMagick* ]] && grep -q "exceeds limit" "$log"; then
+      note "ImageMagick refuses the ${size}x${size} picture by its resource policy"
+      return 2
+    fi
     note "compare.sh: $name failed on the ${size}x${size} picture. It said:"
     tail -n 5 "$log" >&2
     [[ $name != GEGL* ]] || note "(without a display, GEGL_USE_OPENCL=no in the environment may help)"
@@ -223,15 +266,30 @@ check_and_measure_memory() {
 }
 
 # tessmo-tile's own times of its stages (load, sweep, write), one line each per
-# run, into stages-SIZE.txt.
+# run, into stages-SIZE.txt (all cores) and stages-1-SIZE.txt (--threads 1).
 measure_stages() {
   local size=$1 count=$2 run
   local in=$scratch/in-$size out=$scratch/out-$size
   : >"$scratch/stages-$size.txt"
+  : >"$scratch/stages-1-$size.txt"
   for ((run = 0; run < count; run++)); do
     TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" "$in.bmp" "$out-stages.bmp" 2>>"$scratch/stages-$size.txt" ||
       die "tessmo-tile failed on the ${size}x${size} picture"
+    [[ $tessmo_help == *--threads* ]] || continue
+    TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" --threads 1 "$in.bmp" "$out-stages.bmp" \
+      2>>"$scratch/stages-1-$size.txt" || die "tessmo-tile --threads 1 failed on the ${size}x${size} picture"
   done
+}
+
+# What a one-thread process costs whatever its picture: start-up, libraries,
+# exit. Timed on a 16 x 16 picture into fixed.json.
+measure_fixed_cost() {
+  [[ $tessmo_help == *--threads* ]] || return 0
+  note "Timing the fixed cost: a ${fixed_side}x${fixed_side} picture, $fixed_runs runs"
+  "$hyperfine" --shell=none --warmup 3 --runs "$fixed_runs" --export-json "$scratch/fixed.json" \
+    --command-name "tessmo-tile --threads 1, ${fixed_side}x${fixed_side}" \
+    "${pin_words}$tessmo --threads 1 $scratch/in-fixed.bmp $scratch/out-fixed.bmp" >&2 ||
+    die "hyperfine failed on the ${fixed_side}x${fixed_side} picture"
 }
 
 # Appends one line per row to rows.txt, in table order: size|name|peak KiB, or
@@ -239,19 +297,23 @@ measure_stages() {
 measure_size() {
   local size=$1 count
   count=$(runs_for "$size")
-  local -a names=() commands=() outputs=() timed=()
+  local -a names=() commands=() skips=() outputs=() timed=()
   list_tools "$size"
   local i memory=$scratch/memory
   for i in "${!names[@]}"; do
-    if [[ -z ${commands[i]} && ${names[i]} == tessmo-tile* ]]; then
-      printf '%s|%s||skipped, its --help names no --threads option\n' "$size" "${names[i]}" >>"$scratch/rows.txt"
-    elif [[ -z ${commands[i]} ]]; then
-      printf '%s|%s||skipped above %s pixels: too slow\n' "$size" "${names[i]}" "$slow_limit" >>"$scratch/rows.txt"
-    elif check_and_measure_memory "$size" "${names[i]}" "${commands[i]}" "${outputs[i]}" "$memory"; then
+    if [[ -z ${commands[i]} ]]; then
+      printf '%s|%s||%s\n' "$size" "${names[i]}" "${skips[i]}" >>"$scratch/rows.txt"
+      continue
+    fi
+    local outcome=0
+    check_and_measure_memory "$size" "${names[i]}" "${commands[i]}" "${outputs[i]}" "$memory" || outcome=$?
+    if ((outcome == 0)); then
       timed+=(--command-name "${names[i]}" "${pin_words}${commands[i]}")
       printf '%s|%s|%s|\n' "$size" "${names[i]}" "$(tail -n 1 "$memory")" >>"$scratch/rows.txt"
     elif ((i == 0)); then
       die "tessmo-tile itself failed; nothing to compare with"
+    elif ((outcome == 2)); then
+      printf '%s|%s||refused by ImageMagick'"'"'s resource policy at this size\n' "$size" "${names[i]}" >>"$scratch/rows.txt"
     else
       printf '%s|%s||failed, see the messages above\n' "$size" "${names[i]}" >>"$scratch/rows.txt"
       failures=$((failures + 1))
@@ -291,6 +353,7 @@ main() {
   local load
   load=$(cut -d ' ' -f 1-3 /proc/loadavg)
   make_pictures
+  measure_fixed_cost
   failures=0
   : >"$scratch/rows.txt"
   local size

@@ -2,7 +2,10 @@
 
 rows.txt holds one line per row in table order, size|name|peak KiB|note (peak
 empty when the row has no figures, note saying why); times-SIZE.json is
-hyperfine's export for that size. Medians come from the raw run times.
+hyperfine's export for that size, fixed.json its export of a one-thread run
+on a 16 x 16 picture; stages-SIZE.txt and stages-1-SIZE.txt hold tessmo-tile's
+own stage times on all cores and on one thread. Medians come from the raw run
+times.
 """
 
 import argparse
@@ -24,7 +27,7 @@ MAX_MAGICK_RATIO = 0.40  # tessmo-tile's time over ImageMagick's read+write, all
 MAX_MAGICK_RATIO_PINNED = 0.75  # the same on two cores
 MAX_MEMORY_RATIO = 2.2  # peak memory over the picture's 32-bit pixels
 MEMORY_SIZES = (4096, 8192)
-MAX_LINEAR_RATIO = 1.2  # one thread's time per pixel, largest size over smallest
+MAX_LINEAR_RATIO = 1.2  # one thread's time per pixel, the slowest size over the fastest
 BYTES_PER_PIXEL = 4
 KIB = 1024
 MIB = 1024 * 1024
@@ -94,9 +97,17 @@ def print_table(size, rows):
         print()
 
 
-def read_stages(scratch, size):
+def read_fixed(scratch):
+    """The median seconds of the 16 x 16 one-thread run, or None."""
+    path = scratch / "fixed.json"
+    if not path.exists():
+        return None
+    return statistics.median(json.loads(path.read_text())["results"][0]["times"])
+
+
+def read_stages(scratch, size, threads=""):
     """Median milliseconds of each stage from tessmo-tile's own lines."""
-    path = scratch / f"stages-{size}.txt"
+    path = scratch / f"stages-{threads}{size}.txt"
     stages = {}
     if not path.exists():
         return stages
@@ -107,12 +118,13 @@ def read_stages(scratch, size):
     return {stage: statistics.median(times) for stage, times in stages.items()}
 
 
-def print_stages(size, stages):
-    if not stages:
-        return
-    parts = ", ".join(f"{stage} {ms:.1f} ms" for stage, ms in stages.items())
-    print(f"tessmo-tile's stages at {size} x {size} (medians): {parts}")
-    print()
+def print_stages(size, stages, one_thread):
+    for label, figures in (("all cores", stages), ("--threads 1", one_thread)):
+        if figures:
+            parts = ", ".join(f"{stage} {ms:.1f} ms" for stage, ms in figures.items())
+            print(f"- tessmo-tile's stages at {size} x {size}, {label} (medians): {parts}")
+    if stages or one_thread:
+        print()
 
 
 def print_targets(rows, pinned):
@@ -140,7 +152,7 @@ def print_thread_order(by_name):
         print(f"- {more} ({b:.3f} s) no slower than {fewer} ({a:.3f} s): {verdict(b <= a)}")
 
 
-def print_overall(sizes):
+def print_overall(sizes, fixed, one_thread_stages):
     """The targets that span sizes: memory at 4096 and 8192, one thread linear."""
     lines = []
     for size in MEMORY_SIZES:
@@ -149,21 +161,35 @@ def print_overall(sizes):
             ratio = row["memory_ratio"]
             lines.append(f"- peak at {size} x {size} at most {MAX_MEMORY_RATIO:g} times the 32-bit pixels: "
                          f"{ratio:.2f} ({verdict(ratio <= MAX_MEMORY_RATIO)})")
-    per_pixel = {}
+    whole = {}
     for size, rows in sizes.items():
         row = next((r for r in rows if r["name"] == ONE_THREAD and "median" in r), None)
         if row:
-            per_pixel[size] = row["median"] / (size * size) * 1e9
-    if len(per_pixel) >= 2:
-        smallest, largest = min(per_pixel), max(per_pixel)
-        ratio = per_pixel[largest] / per_pixel[smallest]
-        figures = ", ".join(f"{size}: {ns:.1f}" for size, ns in sorted(per_pixel.items()))
-        lines.append(f"- --threads 1 within {MAX_LINEAR_RATIO:g} times linear from {smallest} to {largest} "
-                     f"(ns a pixel, whole process: {figures}): {ratio:.2f} ({verdict(ratio <= MAX_LINEAR_RATIO)})")
+            whole[size] = row["median"]
+    lines += linearity_lines("whole process", whole)
+    if fixed is not None and len(whole) >= 2:
+        lines.append(f"  (fixed cost: a 16 x 16 picture's one-thread run, {fixed * 1e3:.1f} ms)")
+        lines += linearity_lines("less the fixed cost", {size: s - fixed for size, s in whole.items()})
+    stage_sums = {size: sum(stages.values()) / 1e3 for size, stages in one_thread_stages.items() if stages}
+    lines += linearity_lines("load + sweep + write, the tool's own stage times", stage_sums)
     if lines:
         print("Targets across sizes:")
         print("\n".join(lines))
         print()
+
+
+def linearity_lines(what, seconds):
+    """One verdict line: ns a pixel at each size, slowest over fastest."""
+    if len(seconds) < 2:
+        return []
+    per_pixel = {size: s / (size * size) * 1e9 for size, s in sorted(seconds.items())}
+    figures = ", ".join(f"{size}: {ns:.1f}" for size, ns in per_pixel.items())
+    start = f"- --threads 1 within {MAX_LINEAR_RATIO:g} times linear from {min(per_pixel)} to {max(per_pixel)}, {what}"
+    if min(per_pixel.values()) <= 0:
+        # Noise larger than the work: no ratio to speak of.
+        return [f"{start} (ns a pixel: {figures}): not measured, the fixed cost is the whole run at the smallest size"]
+    ratio = max(per_pixel.values()) / min(per_pixel.values())
+    return [f"{start} (ns a pixel: {figures}; slowest over fastest): {ratio:.2f} ({verdict(ratio <= MAX_LINEAR_RATIO)})"]
 
 
 def verdict(met):
@@ -189,13 +215,15 @@ def main():
     print("peak = largest resident set of one run (GNU time %M).")
     print()
     sizes = read_rows(args.scratch)
+    one_thread_stages = {}
     for size, rows in sizes.items():
         measure(size, rows, read_times(args.scratch, size))
         print_table(size, rows)
-        print_stages(size, read_stages(args.scratch, size))
+        one_thread_stages[size] = read_stages(args.scratch, size, "1-")
+        print_stages(size, read_stages(args.scratch, size), one_thread_stages[size])
         if size == TARGET_SIZE:
             print_targets(rows, bool(args.taskset))
-    print_overall(sizes)
+    print_overall(sizes, read_fixed(args.scratch), one_thread_stages)
 
 
 if __name__ == "__main__":
