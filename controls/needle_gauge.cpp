@@ -35,13 +35,15 @@ void NeedleGauge::SetProgress(std::int32_t value) {
 
 QSize NeedleGauge::sizeHint() const { return kDefaultSize; }
 
-void NeedleGauge::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
+// The dial is the upper half of an ellipse filling the control, so its
+// pivot sits at the middle of the bottom edge.
+const QImage& NeedleGauge::Face() {
+  if (face_.size() == size() && face_palette_ == palette().cacheKey()) return face_;
+  face_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+  face_palette_ = palette().cacheKey();
+  QPainter painter(&face_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), palette().button());
-
-  // The dial is the upper half of an ellipse filling the control, so its
-  // pivot sits at the middle of the bottom edge.
   const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
   const qreal radius_x = width() / 2.0 - kMargin;
   const qreal radius_y = height() - 3 * kMargin;
@@ -49,7 +51,17 @@ void NeedleGauge::paintEvent(QPaintEvent*) {
   painter.setBrush(palette().dark());
   painter.drawPie(QRectF(pivot.x() - radius_x, pivot.y() - radius_y, 2 * radius_x, 2 * radius_y),
                   0, 180 * 16);
+  return face_;
+}
 
+void NeedleGauge::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, Face());
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
+  const qreal radius_x = width() / 2.0 - kMargin;
+  const qreal radius_y = height() - 3 * kMargin;
   painter.save();
   painter.translate(pivot);
   painter.scale(radius_x / kNeedleUnits, radius_y / kNeedleUnits);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <cstdint>
@@ -25,7 +26,13 @@ class NeedleGauge : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The dial without needle and text, drawn again only when the size or the
+  // colours change: the sweep repaints the gauge at every new value.
+  const QImage& Face();
+
   std::int32_t progress_ = 0;
+  QImage face_;
+  qint64 face_palette_ = 0;
 };
 
 }  // namespace tessmo

@@ -120,6 +120,26 @@ TEST_F(NeedleGaugeTest, PaintsOnTheButtonFaceWithTheTextInWhite) {
   EXPECT_GE(whitish, 10) << "no white text";
 }
 
+// The dial is kept between paints; a new size or new colours draw it again.
+TEST_F(NeedleGaugeTest, FollowsNewColoursAndSize) {
+  gauge_->SetProgress(50);
+  const int dial_before = CountPixels(Grab(), kDial);
+  const QColor face(0x50, 0x20, 0x70);
+  const QColor dial(0x20, 0x70, 0x50);
+  QPalette palette = gauge_->palette();
+  palette.setColor(QPalette::Button, face);
+  palette.setColor(QPalette::Dark, dial);
+  gauge_->setPalette(palette);
+  gauge_->resize(146, 50);
+  gauge_->SetProgress(51);
+  const QImage image = Grab();
+  ASSERT_EQ(image.size(), QSize(146, 50));
+  EXPECT_EQ(image.pixelColor(0, 0), face);
+  EXPECT_EQ(image.pixelColor(145, 0), face);
+  EXPECT_EQ(CountPixels(image, kDial), 0) << "the old dial shows";
+  EXPECT_GT(CountPixels(image, dial), 3 * dial_before) << "the dial did not grow with the gauge";
+}
+
 // The needle turns from the left at 0 through straight up at 50 to the right
 // at 100, moving right with every step between.
 TEST_F(NeedleGaugeTest, NeedleSweepsFromLeftToRight) {
