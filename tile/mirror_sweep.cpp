@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -27,10 +28,6 @@ namespace {
 // weight serves four pixels.
 constexpr int kRunColumns = 64;
 constexpr int kBandRows = 16;
-// Row pieces are read from a column a multiple of this, so that a picture
-// kept in strips of 16 columns is read in whole lines.
-constexpr int kReadAlign = 16;
-constexpr int kReadColumns = kRunColumns + 2 * kReadAlign;
 // How far ahead a unit fetches the rows it reads.
 constexpr int kPrefetchRows = 2;
 // Terms summing to this or less cannot make S overflow when stored: three
@@ -154,43 +151,73 @@ class UnitComputer {
         right_(Weights()),
         sums_(kRunColumns),
         undecided_(kRunColumns),
-        p0_(kReadColumns),
-        px_(kReadColumns),
-        py_(kReadColumns),
+        pieces_(16 * static_cast<std::size_t>(kRunColumns)),
         out_(kRunColumns) {}
 
   void Compute(std::size_t unit) {
     const auto& runs = plan_.runs[unit / static_cast<std::size_t>(plan_.bands)];
     const int band = static_cast<int>(unit % static_cast<std::size_t>(plan_.bands));
+    const int half_w = plan_.x.half;
     const int half_h = plan_.y.half;
+    const ColumnRun& low = runs[0];
+    width_ = low.count;
+    starts_ = {low.x0, half_w - low.x0 - width_ + 1, half_w + low.x0, 2 * half_w - low.x0 - width_ + 1};
     const int y_end = std::min((band + 1) * kBandRows, half_h / 2 + 1);
     for (int y = band * kBandRows; y < y_end; ++y) {
-      for (int pair = 0; pair < (2 * y < half_h ? 2 : 1); ++pair) {
-        const int top = pair == 0 ? y : half_h - y;
-        // Rows from y run down the picture, those from half_h - y up it.
-        const int step = pair == 0 ? 1 : -1;
-        for (const ColumnRun& run : runs) {
-          if (run.count > 0) Rows(run, top, step);
+      rows_ = {y, half_h - y, 2 * half_h - y, half_h + y};
+      ReadPieces();
+      for (int top = 0; top < (2 * y < half_h ? 2 : 1); ++top) {
+        for (int which = 0; which < 2; ++which) {
+          if (runs[static_cast<std::size_t>(which)].count > 0) Rows(runs[static_cast<std::size_t>(which)], which, top);
         }
       }
     }
   }
 
  private:
-  // Top row `top` of the run and its mirrors, and the row's mirror below;
-  // the next top row is top + step.
-  void Rows(const ColumnRun& run, int top, int step) {
-    const bool mirror_row = plan_.y.HasMirror(top);
+  // The unit's pixels lie in four rows, y and half_h - y with their mirrors
+  // half_h + y and 2 * half_h - y, and four column ranges: the low run, its
+  // pairs' range half_w - x, and the two mirrors of those, each width_ wide.
+  // Partner rows and columns fall on these too, so every read comes from
+  // one of these sixteen pieces.
+  void ReadPieces() {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      // Rows y and half_h + y run down the picture, the other two up it.
+      const int ahead = rows_[r] + (r == 0 || r == 3 ? kPrefetchRows : -kPrefetchRows);
+      for (std::size_t g = 0; g < starts_.size(); ++g) {
+        source_.PrefetchRow(starts_[g], ahead, width_);
+        source_.ReadRow(starts_[g], rows_[r], width_, Piece(r, g));
+      }
+    }
+  }
+
+  TColor* Piece(std::size_t r, std::size_t g) {
+    return pieces_.data() + (r * starts_.size() + g) * static_cast<std::size_t>(kRunColumns);
+  }
+
+  // Columns x .. x + count - 1 of piece (r, g).
+  const TColor* At(std::size_t r, std::size_t g, int x, int count) {
+    assert(x >= starts_[g] && x + count <= starts_[g] + width_);
+    (void)count;
+    return Piece(r, g) + (x - starts_[g]);
+  }
+
+  // Run `which` (0: the low run in range 0, 1: its pairs in range 1) on top
+  // row `top` (0 or 1 of rows_) and on that row's mirror (2 + top), with
+  // the run's mirrors in range 3 - which.
+  void Rows(const ColumnRun& run, int which, int top) {
+    const int top_row = rows_[static_cast<std::size_t>(top)];
+    const bool mirror_row = plan_.y.HasMirror(top_row);
     for (int half = 0; half < (mirror_row ? 2 : 1); ++half) {
-      const int row = half == 0 ? top : plan_.y.Mirror(top);
-      if (half == 0 || !plan_.row_shared[static_cast<std::size_t>(top)]) {
+      const int r = half == 0 ? top : 2 + top;
+      const int row = rows_[static_cast<std::size_t>(r)];
+      if (half == 0 || !plan_.row_shared[static_cast<std::size_t>(top_row)]) {
         Decide(run.x0, run.count, row, left_);
         if (run.mirrors > 0 && !run.shared) Decide(run.mirror_x, run.mirrors, row, right_);
       }
-      const int next = row + (half == 0 ? step : -step) * kPrefetchRows;
-      Mix(run.x0, run.count, row, next, half == 1, false, left_.From(0), false);
+      Mix(run.x0, run.count, r, which, which + 2, false, left_.From(0), false);
       if (run.mirrors > 0) {
-        Mix(run.mirror_x, run.mirrors, row, next, half == 1, true,
+        Mix(run.mirror_x, run.mirrors, r, 3 - which, 1 - which, true,
             run.shared ? left_.From(run.c_lo) : right_.From(0), run.shared);
       }
     }
@@ -226,23 +253,17 @@ class UnitComputer {
     }
   }
 
-  // Every pixel a unit reads is some pixel's own: fetching those of row
-  // `next` ahead fetches all the unit reads there.
-  void Mix(int x0, int count, int y, int next, bool bottom, bool right, const WeightRuns& w, bool reversed) {
-    source_.PrefetchRow(x0, next, count);
-    const TColor* p0 = Read(x0, y, count, p0_);
-    const TColor* px = Read(PartnerOf(x0, right, static_cast<std::int16_t>(plan_.x.half)), y, count, px_);
-    const TColor* py = Read(x0, PartnerOf(y, bottom, static_cast<std::int16_t>(plan_.y.half)), count, py_);
+  // Columns x0 .. x0 + count - 1 of row r, in range `own`, their partners in
+  // range `partners`; the partner row is 3 - r.
+  void Mix(int x0, int count, int r, int own, int partners, bool right, const WeightRuns& w, bool reversed) {
+    const auto at = static_cast<std::size_t>(r);
+    const auto g = static_cast<std::size_t>(own);
+    const TColor* p0 = At(at, g, x0, count);
+    const TColor* px =
+        At(at, static_cast<std::size_t>(partners), PartnerOf(x0, right, static_cast<std::int16_t>(plan_.x.half)), count);
+    const TColor* py = At(3 - at, g, x0, count);
     (reversed ? kernels_.mix_reversed : kernels_.mix_colors)(w, count, p0, px, py, out_.data());
-    result_.WriteRow(x0, y, count, out_.data());
-  }
-
-  // Row y's pixels from x0, read from the aligned column at or before it.
-  const TColor* Read(int x0, int y, int count, std::vector<TColor>& into) const {
-    const int from = x0 - x0 % kReadAlign;
-    const int to = (x0 + count + kReadAlign - 1) / kReadAlign * kReadAlign;
-    source_.ReadRow(from, y, to - from, into.data());
-    return into.data() + (x0 - from);
+    result_.WriteRow(x0, rows_[at], count, out_.data());
   }
 
   const MirrorPlan& plan_;
@@ -253,7 +274,11 @@ class UnitComputer {
   RowWeights right_;
   std::vector<double> sums_;
   std::vector<std::uint8_t> undecided_;
-  std::vector<TColor> p0_, px_, py_, out_;
+  std::vector<TColor> pieces_;
+  std::vector<TColor> out_;
+  std::array<int, 4> rows_{};
+  std::array<int, 4> starts_{};
+  int width_ = 0;
 };
 
 // Units taken in order by the workers and by the calling thread while it
