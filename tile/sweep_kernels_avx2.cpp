@@ -202,9 +202,10 @@ TESSMO_AVX2 TESSMO_ALWAYS_INLINE __m128i ChannelOf(const WeightRuns& w, int i, c
   return AlikeLanes(s) == 0xF ? Truncated(s) : NearWholeChannel(w, i, s);
 }
 
+// Lanes whose three channels are equal: red = green and green = blue.
 TESSMO_AVX2 inline __m128i GreyLanes(__m128i c) {
-  const __m128i spread = _mm_mullo_epi32(_mm_and_si128(c, _mm_set1_epi32(0xFF)), _mm_set1_epi32(0x010101));
-  return _mm_cmpeq_epi32(spread, _mm_and_si128(c, _mm_set1_epi32(0xFFFFFF)));
+  const __m128i apart = _mm_and_si128(_mm_xor_si128(c, _mm_srli_epi32(c, 8)), _mm_set1_epi32(0xFFFF));
+  return _mm_cmpeq_epi32(apart, _mm_setzero_si128());
 }
 
 TESSMO_AVX2 inline bool Grey(__m128i p0, __m128i px, __m128i py) {
@@ -216,6 +217,20 @@ TESSMO_AVX2 inline bool Grey(__m128i p0, __m128i px, __m128i py) {
 TESSMO_AVX2 inline __m128i LoadPixels(const TColor* at, bool reversed) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   return reversed ? _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)) : v;
+}
+
+TESSMO_AVX2 TESSMO_ALWAYS_INLINE __m128i ColorOf(__m128i red, __m128i green, __m128i blue) {
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(blue, 16), _mm_slli_epi32(green, 8)), red);
+}
+
+// Four pixels of which some channel sum lies next to a whole number: their
+// sums made again, so that the common loop keeps only the estimates.
+TESSMO_AVX2 __attribute__((noinline)) __m128i NearWholeColors(const WeightRuns& w, int i, __m256d w1, __m256d w2,
+                                                               __m256d w3, __m256d w4, __m128i c0, __m128i cx,
+                                                               __m128i cy) {
+  return ColorOf(ChannelOf(w, i, SumsOf(w1, w2, w3, w4, c0, cx, cy, 0)),
+                 ChannelOf(w, i, SumsOf(w1, w2, w3, w4, c0, cx, cy, 8)),
+                 ChannelOf(w, i, SumsOf(w1, w2, w3, w4, c0, cx, cy, 16)));
 }
 
 template <bool kReversed>
@@ -242,13 +257,9 @@ TESSMO_AVX2 void MixLanes(const WeightRuns& w, int count, const TColor* p0, cons
       const ChannelSums red = SumsOf(w1, w2, w3, w4, c0, cx, cy, 0);
       const ChannelSums green = SumsOf(w1, w2, w3, w4, c0, cx, cy, 8);
       const ChannelSums blue = SumsOf(w1, w2, w3, w4, c0, cx, cy, 16);
-      __m128i r, g, b;
-      if ((AlikeLanes(red) & AlikeLanes(green) & AlikeLanes(blue)) == 0xF) {
-        r = Truncated(red), g = Truncated(green), b = Truncated(blue);
-      } else {
-        r = ChannelOf(w, i, red), g = ChannelOf(w, i, green), b = ChannelOf(w, i, blue);
-      }
-      colors = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(g, 8)), r);
+      colors = (AlikeLanes(red) & AlikeLanes(green) & AlikeLanes(blue)) == 0xF
+                   ? ColorOf(Truncated(red), Truncated(green), Truncated(blue))
+                   : NearWholeColors(w, i, w1, w2, w3, w4, c0, cx, cy);
     }
     if (kReversed) colors = _mm_shuffle_epi32(colors, _MM_SHUFFLE(0, 1, 2, 3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), colors);
