@@ -15,8 +15,8 @@ namespace tessmo {
 
 namespace {
 
-// A bitmap of the control's size that the workers write column by column in
-// any order. The control takes it as its picture at the first repaint and
+// A bitmap of the control's size that the workers write by columns and rows
+// in any order. The control takes it as its picture at the first repaint and
 // shows one finished column at each repaint after that.
 class DirectBitmap final : public PixelSurface {
  public:
@@ -42,6 +42,12 @@ class DirectBitmap final : public PixelSurface {
   void WriteColumn(int x, int y0, int count, const TColor* colors) override {
     const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
     for (int y = rows.first; y < rows.last; ++y) *At(x, y) = RgbFromColor(colors[y - y0]);
+  }
+  void WriteRow(int x0, int y, int count, const TColor* colors) override {
+    const InsideSpan columns = SpanInside(x0, y, count, width_, height_);
+    if (columns.last == columns.first) return;
+    QRgb* line = At(0, y);
+    for (int x = columns.first; x < columns.last; ++x) line[x] = RgbFromColor(colors[x - x0]);
   }
   bool AcceptsUnorderedColumnWrites() const override { return true; }
 

@@ -11,6 +11,7 @@
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 #include "platform/bitmap_memory.h"
+#include "platform/late_repaint_watch.h"
 
 namespace tessmo {
 
@@ -73,7 +74,7 @@ void ImageControl::Update() {
   // Showing, hiding and destroying controls leave their repaints as posted
   // events; take them in, then paint everything waiting now rather than when
   // the loop runs.
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+  if (LateRepaintMayWait()) QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
   QWidget* form = window();
   if (!form || !form->isVisible()) return;
   // Whatever else waits to be repainted has asked for it with a posted
@@ -85,13 +86,16 @@ void ImageControl::paintEvent(QPaintEvent* event) {
   const QImage& shown = picture_.Shown();
   if (shown.isNull()) return;
   QPainter painter(this);
-  painter.setClipRegion(event->region());
   const QPoint origin = PictureOrigin();
   const QSize cell = CellSize();
+  // Only the pixels asked for: a column of a large tile is a sliver of it.
   for (int column = 0; column < repeat_columns_; ++column) {
     for (int row = 0; row < repeat_rows_; ++row) {
-      const QPoint at = origin + QPoint(column * cell.width(), row * cell.height());
-      if (event->region().intersects(QRect(at, shown.size()))) painter.drawImage(at, shown);
+      const QRect copy(origin + QPoint(column * cell.width(), row * cell.height()), shown.size());
+      for (const QRect& area : event->region()) {
+        const QRect part = area & copy;
+        if (!part.isEmpty()) painter.drawImage(part.topLeft(), shown, part.translated(-copy.topLeft()));
+      }
     }
   }
 }
@@ -126,6 +130,7 @@ PixelRect ImageControl::IntoCell(const PixelRect& target) const {
 
 void ImageControl::RepaintCellArea(const QRect& area, Repaint when) {
   // What lies outside the window shows when it comes into view, from the bitmap.
+  if (repeat_columns_ == 1 && repeat_rows_ == 1 && (area.translated(PictureOrigin()) & OnWindow()).isEmpty()) return;
   const QRegion shown = ShownArea(area) & OnWindow();
   if (shown.isEmpty()) return;
   // A repaint at once posts no request: a sweep that never reaches the event
