@@ -7,9 +7,9 @@ namespace tessmo {
 
 namespace {
 constexpr std::size_t kCacheLine = 64;
-constexpr int kPrefetchRows = 8;
 // One spare line after each strip keeps strips from starting in the same
-// cache set, and gives the last pixel's four-byte read its fourth byte.
+// cache set, and gives the reads of a strip's last pixels the bytes past them
+// that they may read.
 constexpr std::size_t kStripPadding = kCacheLine;
 }  // namespace
 
@@ -17,6 +17,7 @@ PackedSurface::PackedSurface(std::int16_t width, std::int16_t height, UnsetTag)
     : width_(std::max<std::int16_t>(width, 0)),
       height_(std::max<std::int16_t>(height, 0)),
       strip_bytes_(static_cast<std::size_t>(height_) * kStripRowBytes + kStripPadding),
+      code_(&PackedRunCodeFor(DefaultInstructionSet())),
       bytes_(AllocateBytes(static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns) * strip_bytes_)) {}
 
 PackedSurface::PackedSurface(std::int16_t width, std::int16_t height, TColor fill)
@@ -40,20 +41,21 @@ PackedSurface::PackedSurface(const PixelSurface& picture) : PackedSurface(pictur
 void PackedSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);
-  // The sweep reads the same columns row after row; the hardware's own
-  // prefetch does not look that far ahead in time.
-  const bool ahead = y + kPrefetchRows < height_;
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    code_->unpack(At(x, y), piece, out + (x - x0));
+    x += piece;
+  }
+}
+
+void PackedSurface::PrefetchRow(int x0, int y, int count) const {
+  const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   for (int x = span.first; x < span.last;) {
     const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
     const std::uint8_t* at = At(x, y);
-    if (ahead) {
-      const std::uint8_t* later = at + kPrefetchRows * kStripRowBytes;
-      for (std::size_t line = 0; line < static_cast<std::size_t>(piece) * kBytesPerPixel; line += kCacheLine) {
-        __builtin_prefetch(later + line);
-      }
+    for (std::size_t line = 0; line < static_cast<std::size_t>(piece) * kBytesPerPixel; line += kCacheLine) {
+      __builtin_prefetch(at + line);
     }
-    TColor* to = out + (x - x0);
-    for (int i = 0; i < piece; ++i, at += kBytesPerPixel) to[i] = Unpack(at);
     x += piece;
   }
 }
@@ -62,9 +64,7 @@ void PackedSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   for (int x = span.first; x < span.last;) {
     const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
-    std::uint8_t* at = At(x, y);
-    const TColor* from = colors + (x - x0);
-    for (int i = 0; i < piece; ++i, at += kBytesPerPixel) Pack(at, from[i]);
+    code_->pack(colors + (x - x0), piece, At(x, y));
     x += piece;
   }
 }

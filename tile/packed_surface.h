@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tile/packed_runs.h"
 #include "tile/pixel_memory.h"
 #include "tile/pixel_surface.h"
 
@@ -36,11 +37,10 @@ class PackedSurface final : public PixelSurface {
     if (Contains(x, y)) Pack(At(x, y), color);
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void PrefetchRow(int x0, int y, int count) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
   bool AcceptsUnorderedColumnWrites() const override { return true; }
-  // The mirror of ReadRow: `count` pixels of row y from column x0, those
-  // outside the picture dropped.
-  void WriteRow(int x0, int y, int count, const TColor* colors);
+  void WriteRow(int x0, int y, int count, const TColor* colors) override;
 
   // The bytes of one whole row: Width() pixels of blue, green and red.
   std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * kBytesPerPixel; }
@@ -88,6 +88,7 @@ class PackedSurface final : public PixelSurface {
   std::int16_t width_;
   std::int16_t height_;
   std::size_t strip_bytes_;  // from one strip to the next
+  const PackedRunCode* code_;
   ByteMemory bytes_;
 };
 

@@ -80,6 +80,28 @@ TEST_P(PackedWidth, HoldsWhatARowMajorPictureHoldsAsFileBytes) {
 
 INSTANTIATE_TEST_SUITE_P(StripWidths, PackedWidth, ::testing::Values(1, 63, 64, 65, 129, 4096));
 
+// Runs are converted four pixels at a time: every start and length around
+// the groups and the strips, and no byte beside a written run changes.
+TEST(PackedSurface, RowRunsOfEveryStartAndLength) {
+  constexpr std::int16_t kRunWidth = 150;
+  PackedSurface numbered(kRunWidth, 2);
+  Number(numbered);
+  std::vector<TColor> colors(kRunWidth);
+  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = MakeColor(0xC0, static_cast<std::int32_t>(i), 0x3C);
+  for (int x0 = -2; x0 < 70; ++x0) {
+    for (int count = 0; count <= kRunWidth - 68; ++count) {
+      std::vector<TColor> row(static_cast<std::size_t>(count));
+      numbered.ReadRow(x0, 1, count, row.data());
+      for (int i = 0; i < count; ++i) ASSERT_EQ(row[i], numbered.Pixel(x0 + i, 1)) << x0 << "+" << i << " of " << count;
+      PackedSurface bulk(static_cast<const PixelSurface&>(numbered));
+      PackedSurface single(static_cast<const PixelSurface&>(numbered));
+      bulk.WriteRow(x0, 1, count, colors.data());
+      for (int i = 0; i < count; ++i) single.SetPixel(x0 + i, 1, colors[i]);
+      ASSERT_EQ(AllPixels(bulk), AllPixels(single)) << "written from " << x0 << ", " << count;
+    }
+  }
+}
+
 TEST(PackedSurface, KeepsTheColourBitsAndNothingOfTheNeighbours) {
   PackedSurface packed(kWidth, kHeight);
   Number(packed);
