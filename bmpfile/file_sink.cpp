@@ -1,9 +1,11 @@
 #include "bmpfile/file_sink.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "bmpfile/host_error_code.h"
 #include "bmpfile/in_out_error.h"
@@ -17,6 +19,13 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr int kClosed = -1;
+// Large enough that a small file never starts the writeback's thread.
+constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
+
+bool IsRegular(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
 
 }  // namespace
 
@@ -25,10 +34,11 @@ FileSink::FileSink(const std::string& file_name) {
   // creation leaves an existing file as it was.
   fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOrdinaryMode);
   if (fd_ < 0) RaiseHostError(errno);
+  regular_ = IsRegular(fd_);
   buffer_.reserve(kBufferSize);
 }
 
-FileSink::FileSink(int fd) : fd_(fd) {
+FileSink::FileSink(int fd) : fd_(fd), regular_(IsRegular(fd)) {
   try {
     buffer_.reserve(kBufferSize);
   } catch (...) {
@@ -38,6 +48,7 @@ FileSink::FileSink(int fd) : fd_(fd) {
 }
 
 FileSink::~FileSink() {
+  writeback_.reset();
   if (fd_ != kClosed) ::close(fd_);
 }
 
@@ -50,6 +61,7 @@ void FileSink::Write(const std::uint8_t* bytes, std::size_t count) {
 
 void FileSink::Close() {
   Flush(false);
+  writeback_.reset();
   const int fd = fd_;
   fd_ = kClosed;
   if (::close(fd) != 0) RaiseHostError(errno);
@@ -71,6 +83,21 @@ void FileSink::Store(const std::uint8_t* bytes, std::size_t count) {
   // A short write is a full disk (or a file-size limit): the bytes that fit
   // stay, and asking again would only fail, or raise SIGXFSZ.
   if (static_cast<std::size_t>(stored) < count) throw EInOutError(kDiskFull);
+  stored_ += count;
+  if (regular_ && stored_ - handed_ >= kWritebackStep) StartWriteback();
+}
+
+void FileSink::StartWriteback() {
+  if (!writeback_) {
+    try {
+      writeback_ = std::make_unique<WritebackStarter>(fd_);
+    } catch (const std::system_error&) {
+      regular_ = false;  // no thread to be had: the system writes back alone
+      return;
+    }
+  }
+  writeback_->Stored(stored_);
+  handed_ = stored_;
 }
 
 }  // namespace tessmo

@@ -2,16 +2,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bmpfile/byte_sink.h"
+#include "bmpfile/writeback_starter.h"
 
 namespace tessmo {
 
 // An open file written through a buffer. Write and Close raise EInOutError
 // where the host call fails; a sink destroyed without Close (on an error path)
-// closes its file unchecked.
+// closes its file unchecked. A regular file's stored bytes go to the system's
+// writeback every few megabytes (WritebackStarter).
 class FileSink final : public ByteSink {
  public:
   // Creates file_name or truncates it in place; raises when the open fails.
@@ -35,9 +38,14 @@ class FileSink final : public ByteSink {
 
  private:
   void Store(const std::uint8_t* bytes, std::size_t count);
+  void StartWriteback();
 
   int fd_;
   std::vector<std::uint8_t> buffer_;
+  std::uint64_t stored_ = 0;
+  std::uint64_t handed_ = 0;  // to the writeback
+  bool regular_ = false;
+  std::unique_ptr<WritebackStarter> writeback_;
 };
 
 }  // namespace tessmo

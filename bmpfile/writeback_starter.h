@@ -1,0 +1,39 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace tessmo {
+
+// Hands the bytes a file has stored so far to the system's writeback, on a
+// thread of its own, while more are written. ext4 starts the writeback of a
+// whole file that replaces another at the rename (or at the close after a
+// truncation), on the writing thread: started early, most of that work is
+// done beside the writes. Only a hint: it waits for no device, and its
+// failures change nothing.
+class WritebackStarter {
+ public:
+  explicit WritebackStarter(int fd);
+  // Waits for the writeback asked for so far to have started.
+  ~WritebackStarter();
+
+  WritebackStarter(const WritebackStarter&) = delete;
+  WritebackStarter& operator=(const WritebackStarter&) = delete;
+
+  // The file's bytes [0, end) are stored.
+  void Stored(std::uint64_t end);
+
+ private:
+  void Run();
+
+  int fd_;
+  std::mutex mutex_;
+  std::condition_variable more_;
+  std::uint64_t stored_ = 0;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tessmo
