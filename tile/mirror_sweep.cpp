@@ -26,7 +26,7 @@ namespace {
 // with the mirrors of all of them, the pixels it reads are the pixels it
 // writes, so each is read from memory once. Where mirrors share terms, one
 // weight serves four pixels.
-constexpr int kRunColumns = 64;
+constexpr int kRunColumns = 128;
 constexpr int kBandRows = 16;
 // How far ahead a unit fetches the rows it reads.
 constexpr int kPrefetchRows = 2;

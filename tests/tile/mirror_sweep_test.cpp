@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MirrorMatchesLiteralTest, ::testing::Combine(::t
     PictureCase{"Odd33x17",     33,  17,  87},
     PictureCase{"Even40x32",    40,  32,  88},
     PictureCase{"OddRuns517x71", 517, 71, 89},
-    PictureCase{"EvenRuns300x130", 300, 130, 90},
+    PictureCase{"EvenRuns600x130", 600, 130, 90},
     PictureCase{"Grey263x66",   263, 66,  0, Content::kGrey},
     PictureCase{"Levels258x67", 258, 67,  91, Content::kThreeLevels}),
     ::testing::Values(1, 10, 20, 99), kThreadCounts),
@@ -157,27 +157,29 @@ void Scale(AxisTerms& terms, long double near, long double far) {
 // Real tables give mirrors the same terms; these are altered on one side of
 // a mirror column in a low run, one in its paired run, and a mirror row.
 TEST(MirrorSweepUnshared, MirrorsOfAlteredTermsAsTheColumnPath) {
-  const MemorySurface source = RandomPicture(301, 90, 95);
-  const std::int16_t half_w = 150, half_h = 45;
-  SweepTables tables(301, 90, 20);
-  Scale(tables.columns[2 * half_w - 70], 1.5L, 1.0L);   // column 70 is in the second low run
-  Scale(tables.columns[2 * half_w - 100], 1.0L, 0.75L);  // 100 pairs with 50
+  const std::int16_t width = 601, height = 90, half_w = 300, half_h = 45;
+  const MemorySurface source = RandomPicture(width, height, 95);
+  SweepTables tables(width, height, 20);
+  Scale(tables.columns[2 * half_w - 140], 1.5L, 1.0L);   // column 140 is in the second low run
+  Scale(tables.columns[2 * half_w - 250], 1.0L, 0.75L);  // 250 pairs with 50, in the first
   Scale(tables.rows[2 * half_h - 10], 1.25L, 1.25L);
   tables.row_near_estimates[2 * half_h - 10] = tables.rows[2 * half_h - 10].near_estimate;
   tables.row_far_estimates[2 * half_h - 10] = tables.rows[2 * half_h - 10].far_estimate;
-  MemorySurface unaltered(301, 90);
+  MemorySurface unaltered(width, height);
   QuadrantSweep(source, unaltered, 20, {}, SweepOptions{.threads = 1});
 
   for (int threads : {1, 3}) {
     const SweepOptions options{.threads = threads, .pixels_per_thread = 1};
-    MemorySurface mirrored(301, 90, kUnwritten);
+    MemorySurface mirrored(width, height, kUnwritten);
     ASSERT_TRUE(MirrorSweepFits(source, mirrored, tables));
     MirrorSweep(source, mirrored, tables, {}, options);
-    MemorySurface columns(301, 90, kUnwritten);
+    MemorySurface columns(width, height, kUnwritten);
     OrderedResult ordered(columns);
     ParallelSweep(source, ordered, tables, {}, options);
     ASSERT_EQ(mirrored.Pixels(), columns.Pixels()) << threads << " threads";
-    EXPECT_NE(mirrored.Pixel(2 * half_w - 70, 3), unaltered.Pixel(2 * half_w - 70, 3)) << "the alteration shows";
+    for (const int x : {2 * half_w - 140, 2 * half_w - 250}) {
+      EXPECT_NE(mirrored.Pixel(x, 3), unaltered.Pixel(x, 3)) << "the alteration of column " << x << " shows";
+    }
     EXPECT_NE(mirrored.Pixel(5, 2 * half_h - 10), unaltered.Pixel(5, 2 * half_h - 10)) << "the alteration shows";
   }
 }
