@@ -40,6 +40,7 @@ void ImageControl::SetAutoSize(bool auto_size) { auto_size_ = auto_size; }
 
 void ImageControl::SetCenter(bool center) {
   center_ = center;
+  FitOpaque();
   update();
 }
 
@@ -47,6 +48,7 @@ void ImageControl::SetRepeat(int columns, int rows) {
   repeat_columns_ = columns;
   repeat_rows_ = rows;
   canvas_.Forget();
+  FitOpaque();
   update();
 }
 
@@ -54,17 +56,20 @@ void ImageControl::SetPicture(Picture picture) {
   picture_ = std::move(picture);
   canvas_.Forget();
   if (auto_size_ && picture_.Width() > 0 && picture_.Height() > 0) resize(picture_.Width(), picture_.Height());
+  FitOpaque();
   update();
 }
 
 void ImageControl::AdoptBitmap(QImage bitmap) {
   picture_ = Picture::FromBitmap(std::move(bitmap));
   canvas_.Forget();
+  FitOpaque();
 }
 
 void ImageControl::DropPicture() {
   picture_ = Picture();
   canvas_.Forget();
+  FitOpaque();
 }
 
 void ImageControl::LoadFromFile(const std::string& file_name) { SetPicture(LoadPicture(file_name)); }
@@ -100,12 +105,28 @@ void ImageControl::paintEvent(QPaintEvent* event) {
   }
 }
 
+void ImageControl::resizeEvent(QResizeEvent*) { FitOpaque(); }
+
+// A control its picture covers whole paints every pixel of its area itself,
+// so a repaint of a column need not paint what lies beneath it first.
+void ImageControl::FitOpaque() {
+  const QImage& shown = picture_.Shown();
+  const QPoint origin = PictureOrigin();
+  const QSize cell = CellSize();
+  const bool covers = !shown.isNull() && !shown.hasAlphaChannel() && shown.width() >= cell.width() &&
+                      shown.height() >= cell.height() && origin.x() <= 0 && origin.y() <= 0 &&
+                      origin.x() + (repeat_columns_ - 1) * cell.width() + shown.width() >= width() &&
+                      origin.y() + (repeat_rows_ - 1) * cell.height() + shown.height() >= height();
+  setAttribute(Qt::WA_OpaquePaintEvent, covers);
+}
+
 QImage& ImageControl::CellBitmap() {
   if (picture_.Kind() == PictureKind::None) {
     QImage white = NewBitmapImage(CellSize());
     if (white.isNull() && !CellSize().isEmpty()) RaiseOutOfMemory();
     white.fill(Qt::white);
     picture_ = Picture::FromBitmap(std::move(white));
+    FitOpaque();
   }
   return picture_.Bitmap();
 }

@@ -67,9 +67,12 @@ class ImageControl : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QPoint PictureOrigin() const;
+  // Opaque to the repaints while the picture covers the whole control.
+  void FitOpaque();
   // The part of the control its parents leave on the window, in its own coordinates.
   QRect OnWindow() const;
   // `area` of the cell bitmap as the control shows it, every repeat included.
