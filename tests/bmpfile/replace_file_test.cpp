@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(FileSizeLimit, ReplaceFileLimit, testing::Values(
     LimitCase{"AtTheOldFilesSize",    1000,    30,  30, true},
     LimitCase{"AfterAFullBuffer",   300000,   403, 301, true},
     LimitCase{"NewFileInsideARow",     100,    10,  10, false},
-    LimitCase{"NewFileAfterABuffer", 300000,  403, 301, false}
+    LimitCase{"NewFileAfterABuffer", 300000,  403, 301, false},
+    // Past the first megabytes, which the writeback was handed on its thread.
+    LimitCase{"AfterTheWritebackStarted", 9000000, 2000, 2000, true}
 ), test::CaseName());
 // clang-format on
 
