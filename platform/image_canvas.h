@@ -30,6 +30,7 @@ class ImageCanvas final : public PixelSurface {
   TColor Pixel(int x, int y) const override;
   void SetPixel(int x, int y, TColor color) override;
   void ReadRow(int x0, int y, int count, TColor* out) const override;
+  void PrefetchRow(int x0, int y, int count) const override;
   void WriteColumn(int x, int y0, int count, const TColor* colors) override;
 
   // `source` of `from` into `target` of this canvas; right and bottom exclusive.

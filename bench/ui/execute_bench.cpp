@@ -1,6 +1,7 @@
 // The window's Execute against the batch tool's sweep on the same 4096 x 4096
-// picture: the window keeps its hooks on one thread and writes columns into
-// its row-major bitmap, the tool sweeps strips into strips. Prints medians.
+// picture: the window keeps its hooks on one thread and its pictures row by
+// row, the tool sweeps strips into strips. Prints medians of runs taken in
+// turn, and the first Execute after Open on its own.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr std::int16_t kSide = 4096;
-constexpr int kRuns = 5;
+constexpr int kRuns = 9;
 constexpr std::int32_t kCoefficient = 20;
 
 double Median(std::vector<double> values) {
@@ -33,15 +34,11 @@ double Median(std::vector<double> values) {
 }
 
 template <typename Run>
-double MedianMs(const Run& run) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    QElapsedTimer clock;
-    clock.start();
-    run();
-    times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
-  }
-  return Median(times);
+double Ms(const Run& run) {
+  QElapsedTimer clock;
+  clock.start();
+  run();
+  return static_cast<double>(clock.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace
@@ -54,7 +51,8 @@ int main(int argc, char** argv) {
 
   const tessmo::StripSurface source = tessmo::LoadPictureInStrips(path);
   tessmo::StripSurface tile = tessmo::StripSurface::Unset(kSide, kSide);
-  const double tool = MedianMs([&] { tessmo::QuadrantSweep(source, tile, kCoefficient); });
+  const auto sweep = [&] { tessmo::QuadrantSweep(source, tile, kCoefficient); };
+  sweep();  // the tool's tile, like the window's kept bitmap, is touched memory from here on
 
   ModalAnswerer answerer;
   new TfrmT;
@@ -65,12 +63,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_execute: the window did not open %s\n", path.c_str());
     return 1;
   }
-  const double window = MedianMs([&] { frmT->Execute1->trigger(); });
+  const auto execute = [&] { frmT->Execute1->trigger(); };
+  // The first Execute after Open has no kept bitmap memory and touches fresh pages.
+  const double first = Ms(execute);
+  // Side by side, so that a change in the machine's load falls on both.
+  std::vector<double> tool, window, ratio;
+  for (int i = 0; i < kRuns; ++i) {
+    tool.push_back(Ms(sweep));
+    window.push_back(Ms(execute));
+    ratio.push_back(window.back() / tool.back());
+  }
   delete frmT;
 
-  std::printf("%dx%d, coefficient %d, medians of %d runs on %d threads\n", kSide, kSide, kCoefficient, kRuns,
-              tessmo::DefaultThreadCount());
-  std::printf("tool sweep (strips into strips): %8.1f ms\n", tool);
-  std::printf("window Execute:                  %8.1f ms (%.2f x the tool's sweep)\n", window, window / tool);
+  std::printf("%dx%d, coefficient %d, medians of %d interleaved runs on %d threads\n", kSide, kSide, kCoefficient,
+              kRuns, tessmo::DefaultThreadCount());
+  std::printf("tool sweep (strips into strips): %8.1f ms\n", Median(tool));
+  std::printf("window Execute:                  %8.1f ms (%.2f x the tool's sweep; median of the pairs' ratios %.2f)\n",
+              Median(window), Median(window) / Median(tool), Median(ratio));
+  std::printf("first Execute after Open:        %8.1f ms\n", first);
   return 0;
 }
