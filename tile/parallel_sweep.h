@@ -14,7 +14,9 @@ namespace tessmo {
 // there too, column by column, and on a fault the pixels before it written,
 // none after, and the same exception raised. A result that accepts unordered
 // column writes is written by the computing threads instead, each column
-// before its repaint, and may hold pixels past a fault. `source` is read
+// before its repaint, and may hold pixels past a fault; where no pixel can
+// fault it is swept row-wise with mirrored pixels sharing weights (see
+// MirrorSweep). `source` is read
 // from several threads and must not be `result`; its width must be at least 2.
 void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
                    const SweepHooks& hooks, const SweepOptions& options);

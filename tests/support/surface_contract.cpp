@@ -78,6 +78,19 @@ TEST_P(SurfaceContract, ColumnWriteDoesWhatSetPixelDoes) {
   EXPECT_EQ(AllPixels(*bulk), AllPixels(*single));
 }
 
+// The sweep writes rows of mirrored pixels, from several threads where the
+// surface takes unordered writes.
+TEST_P(SurfaceContract, RowWriteDoesWhatSetPixelDoes) {
+  const auto& [kind, c] = GetParam();
+  std::vector<TColor> colors(static_cast<std::size_t>(c.count));
+  for (int i = 0; i < c.count; ++i) colors[i] = MakeColor(0x3C, 0x20 + i, i);
+  const auto bulk = Numbered(kind);
+  const auto single = Numbered(kind);
+  bulk->WriteRow(c.start, c.line, c.count, colors.data());
+  for (int i = 0; i < c.count; ++i) single->SetPixel(c.start + i, c.line, colors[i]);
+  EXPECT_EQ(AllPixels(*bulk), AllPixels(*single));
+}
+
 TEST_P(OutsideAccess, ReadsTheOutsideColourAndWritesNothing) {
   const auto& [kind, c] = GetParam();
   const auto picture = Numbered(kind);
