@@ -41,6 +41,7 @@ const QImage& NeedleGauge::Face() {
   if (face_.size() == size() && face_palette_ == palette().cacheKey()) return face_;
   face_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
   face_palette_ = palette().cacheKey();
+  drawn_.clear();
   QPainter painter(&face_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), palette().button());
@@ -56,7 +57,19 @@ const QImage& NeedleGauge::Face() {
 
 void NeedleGauge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, Face());
+  painter.drawImage(0, 0, AtValue());
+}
+
+const QImage& NeedleGauge::AtValue() {
+  const QImage& face = Face();
+  if (font_key_ != font().key()) {
+    drawn_.clear();
+    font_key_ = font().key();
+  }
+  QImage& drawn = drawn_[progress_];
+  if (!drawn.isNull()) return drawn;
+  drawn = face.copy();
+  QPainter painter(&drawn);
   painter.setRenderHint(QPainter::Antialiasing);
 
   const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
@@ -77,6 +90,7 @@ void NeedleGauge::paintEvent(QPaintEvent*) {
   painter.setFont(text_font);
   painter.setPen(Qt::white);
   painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("%1%").arg(progress_));
+  return drawn;
 }
 
 }  // namespace tessmo

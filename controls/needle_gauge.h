@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 
 namespace tessmo {
 
@@ -29,10 +31,15 @@ class NeedleGauge : public QWidget {
   // The dial without needle and text, drawn again only when the size or the
   // colours change: the sweep repaints the gauge at every new value.
   const QImage& Face();
+  // The whole gauge at the current value, drawn once for each value over the
+  // same dial and font.
+  const QImage& AtValue();
 
   std::int32_t progress_ = 0;
   QImage face_;
   qint64 face_palette_ = 0;
+  QString font_key_;
+  std::map<std::int32_t, QImage> drawn_;
 };
 
 }  // namespace tessmo

@@ -120,8 +120,10 @@ TEST_F(NeedleGaugeTest, PaintsOnTheButtonFaceWithTheTextInWhite) {
   EXPECT_GE(whitish, 10) << "no white text";
 }
 
-// The dial is kept between paints; a new size or new colours draw it again.
+// The gauge is kept as drawn for each value; a new size or new colours draw
+// it again, also at a value drawn before.
 TEST_F(NeedleGaugeTest, FollowsNewColoursAndSize) {
+  gauge_->SetProgress(51);
   gauge_->SetProgress(50);
   const int dial_before = CountPixels(Grab(), kDial);
   const QColor face(0x50, 0x20, 0x70);
