@@ -116,10 +116,10 @@ TEST_P(ReadFaultTest, StopsAtTheFirstReadOfThatPixelInSweepOrder) {
   EXPECT_GT(source.Reads(), 0);
 }
 
-// A result the workers write themselves: every pixel the literal sweep
-// writes before the fault, as it writes it; any other pixel unwritten or
-// already its tile value (mirrored pixels are written together, on one
-// thread too).
+// A result the workers write themselves: the literal sweep's hook calls, and
+// every pixel it writes before the fault, as it writes it; any other pixel
+// unwritten or already its tile value (mirrored pixels are written
+// together, on one thread too).
 TEST_P(ReadFaultTest, ResultWrittenByTheWorkersHoldsEveryPixelBeforeTheFault) {
   const auto& [c, threads] = GetParam();
   const FailingSource literal_source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
@@ -130,13 +130,22 @@ TEST_P(ReadFaultTest, ResultWrittenByTheWorkersHoldsEveryPixelBeforeTheFault) {
   const FailingSource source(RandomPicture(37, 21, 51), c.bad_x, c.bad_y);
   MemorySurface result(37, 21, kUnwritten);
   ASSERT_TRUE(result.AcceptsUnorderedColumnWrites());
+  std::vector<SweepEvent> hook_calls;
+  SweepHooks hooks;
+  hooks.progress = [&](std::int32_t v) { hook_calls.push_back(SweepEvent::Progress(v)); };
+  hooks.repaint = [&] { hook_calls.push_back(SweepEvent::Repaint()); };
   std::string message;
   try {
-    QuadrantSweep(source, result, 20, {}, SweepOptions{.threads = threads, .pixels_per_thread = 1});
+    QuadrantSweep(source, result, 20, hooks, SweepOptions{.threads = threads, .pixels_per_thread = 1});
   } catch (const Exception& e) {
     message = e.Message();
   }
   EXPECT_EQ(message, literal.message);
+  std::vector<SweepEvent> literal_hook_calls;
+  for (const SweepEvent& e : literal.log) {
+    if (e.kind == SweepEvent::kProgress || e.kind == SweepEvent::kRepaint) literal_hook_calls.push_back(e);
+  }
+  EXPECT_EQ(LogText(hook_calls), LogText(literal_hook_calls));
 
   std::vector<bool> written(result.Pixels().size());
   for (const SweepEvent& e : literal.log) {
@@ -160,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Reads, ReadFaultTest, ::testing::Combine(::testing::Val
     ReadFaultCase{"FirstAsPartnerX",     18, 0},
     ReadFaultCase{"InsidePassOne",       7,  4},
     ReadFaultCase{"InsidePassFour",      30, 17},
-    ReadFaultCase{"LastPixel",           36, 20}),
+    ReadFaultCase{"LastPixel",           36, 20},
+    // Read early by the row-wise sweep, in the first unit, far later in sweep order.
+    ReadFaultCase{"MirrorOfFirstColumn", 36, 3},
+    ReadFaultCase{"MirrorOfFirstRow",    5,  20}),
     kThreadCounts),
     CaseName("", "T"));
 // clang-format on
