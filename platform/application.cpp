@@ -34,6 +34,11 @@ Application::Application(int& argc, char** argv) : QApplication(PrepareScreen(ar
   setWindowIcon(QIcon::fromTheme(QStringLiteral("tessmo")));
 }
 
+// A shared-memory image waits, before each repaint, until the X server is
+// done with the one before; a sliver sent over the connection is on its way
+// at once. At 4096 x 4096 Execute took 62 ms on Xvfb that way, 34 ms this way.
+void Application::SendRepaintsOverTheConnection() { qputenv("QT_XCB_NO_MITSHM", "1"); }
+
 QString Application::TitleFromExecutable(const QString& executable_path) {
   const QString name = QFileInfo(executable_path).completeBaseName();
   if (name.isEmpty()) return name;

@@ -17,6 +17,11 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
 
+  // Before the application object, for a window that repaints many small
+  // areas one at a time (Execute's columns): on X11 each goes to the server
+  // over the connection rather than through shared memory.
+  static void SendRepaintsOverTheConnection();
+
   // The file name of `executable_path` without folder and extension, its first
   // letter as it is and the rest in lower case.
   static QString TitleFromExecutable(const QString& executable_path);

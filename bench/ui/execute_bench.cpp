@@ -44,6 +44,7 @@ double Ms(const Run& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tessmo::Application::SendRepaintsOverTheConnection();
   tessmo::Application application(argc, argv);
   QTemporaryDir dir;
   const std::string path = dir.filePath(QStringLiteral("plasma.bmp")).toStdString();

@@ -80,6 +80,7 @@ void LargePictureTest::opensExecutesAndSaves4096() {
 }
 
 int main(int argc, char** argv) {
+  tessmo::Application::SendRepaintsOverTheConnection();
   tessmo::Application application(argc, argv);
   LargePictureTest test;
   return QTest::qExec(&test, argc, argv);

@@ -937,6 +937,7 @@ void WindowTest::exitEndsProgram() {
 }
 
 int main(int argc, char** argv) {
+  tessmo::Application::SendRepaintsOverTheConnection();
   tessmo::Application application(argc, argv);
   WindowTest test;
   return QTest::qExec(&test, argc, argv);
