@@ -27,6 +27,18 @@ MemorySurface Noise(std::int16_t size) {
 // the shortcut.
 MemorySurface Grey(std::int16_t size) { return MemorySurface(size, size, 0x808080); }
 
+// Noise of half the side repeated two by two, as a picture made by tiling a
+// smaller one: each pixel's partners have its colour, so every channel sum
+// lies next to a whole number, three channels a pixel, not one as in grey.
+MemorySurface TiledNoise(std::int16_t size) {
+  const MemorySurface quarter = Noise(static_cast<std::int16_t>(size / 2));
+  MemorySurface picture(size, size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) picture.SetPixel(x, y, quarter.Pixel(x % quarter.Width(), y % quarter.Height()));
+  }
+  return picture;
+}
+
 using SweepFunction = void (*)(const PixelSurface&, PixelSurface&, std::int32_t, const SweepHooks&, int threads);
 
 void Fast(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient, const SweepHooks& hooks,
@@ -76,6 +88,7 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
 
 void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
 void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey); }
+void BM_QuadrantSweepTiled(benchmark::State& state) { RunSweep(state, Fast, TiledNoise); }
 void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, Literal, Noise); }
 // Column reads and writes of row-major pictures whose rows are a power of two apart.
 void BM_QuadrantSweepRowMajor(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
@@ -93,9 +106,15 @@ BENCHMARK(BM_QuadrantSweepGrey)
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-// The largest picture once: about 3 GiB while its source is made.
+// The largest pictures once: about 3 GiB while the 16384 source is made.
 BENCHMARK(BM_QuadrantSweep)
-    ->ArgsProduct({{16384}, {1, 15}})
+    ->ArgsProduct({{8192, 16384}, {1, 15}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK(BM_QuadrantSweepTiled)
+    ->ArgsProduct({{4096, 8192}, {1}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
