@@ -60,6 +60,11 @@ Layout InLayout(MemorySurface picture) {
   }
 }
 
+void CountPerPixel(benchmark::State& state, std::int16_t size) {
+  state.counters["per_pixel"] = benchmark::Counter(static_cast<double>(size) * size,
+                                                   benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Arguments: the picture's side, and the threads (0: every core). Source and
 // result are laid out as tessmo-tile lays them out, unless `Layout` says otherwise.
 template <typename Layout = PackedSurface, typename ResultLayout = Layout>
@@ -79,11 +84,24 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
     benchmark::ClobberMemory();
   }
   benchmark::DoNotOptimize(last_progress);
-  const double pixels = static_cast<double>(size) * size;
-  state.counters["per_pixel"] =
-      benchmark::Counter(pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-  state.counters["pixels"] = pixels;
+  CountPerPixel(state, size);
+  state.counters["pixels"] = static_cast<double>(size) * size;
   state.counters["threads"] = threads;
+}
+
+// Into a result made for each sweep, as tessmo-tile makes it, so that the
+// sweep is the first to touch its pages. Memory the process freed before is
+// handed back warm: a fresh process may pay more for the first touch.
+void BM_QuadrantSweepFresh(benchmark::State& state) {
+  const auto size = static_cast<std::int16_t>(state.range(0));
+  const PackedSurface source(Noise(size));
+  for (auto _ : state) {
+    PackedSurface result = PackedSurface::Unset(size, size);
+    QuadrantSweep(source, result, 20, SweepHooks{}, SweepOptions{static_cast<int>(state.range(1))});
+    benchmark::DoNotOptimize(result.Pixel(size - 1, size - 1));
+    benchmark::ClobberMemory();
+  }
+  CountPerPixel(state, size);
 }
 
 void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
@@ -114,11 +132,17 @@ BENCHMARK(BM_QuadrantSweep)
     ->UseRealTime()
     ->Iterations(1);
 BENCHMARK(BM_QuadrantSweepTiled)
-    ->ArgsProduct({{4096, 8192}, {1}})
+    ->ArgsProduct({{4096, 8192, 16384}, {1}})
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_QuadrantSweepFresh)
+    ->ArgsProduct({{4096, 16384}, {1}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(BM_QuadrantSweepRowMajor)
     ->ArgsProduct({{4096}, {1, 0}})
     ->ArgNames({"size", "threads"})
