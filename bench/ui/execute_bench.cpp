@@ -1,7 +1,8 @@
 // The window's Execute against the batch tool's sweep on the same 4096 x 4096
 // picture: the window keeps its hooks on one thread and its pictures row by
-// row, the tool sweeps strips into strips. Prints medians of runs taken in
-// turn, and the first Execute after Open on its own.
+// row, the tool sweeps packed pixels into packed pixels, as it lays them out.
+// Prints medians of runs taken in turn, and the first Execute after Open on
+// its own.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -19,7 +20,7 @@
 #include "tests/support/test_pictures.h"
 #include "tests/ui/modal_answerer.h"
 #include "tile/quadrant_sweep.h"
-#include "tile/strip_surface.h"
+#include "tile/packed_surface.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -50,8 +51,8 @@ int main(int argc, char** argv) {
   const std::string path = dir.filePath(QStringLiteral("plasma.bmp")).toStdString();
   tessmo::WriteBmp24(path, kSide, kSide, tessmo::test::RandomPicture(kSide, kSide, 1));
 
-  const tessmo::StripSurface source = tessmo::LoadPictureInStrips(path);
-  tessmo::StripSurface tile = tessmo::StripSurface::Unset(kSide, kSide);
+  const tessmo::PackedSurface source = tessmo::LoadPicturePacked(path);
+  tessmo::PackedSurface tile = tessmo::PackedSurface::Unset(kSide, kSide);
   const auto sweep = [&] { tessmo::QuadrantSweep(source, tile, kCoefficient); };
   sweep();  // the tool's tile, like the window's kept bitmap, is touched memory from here on
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
   std::printf("%dx%d, coefficient %d, medians of %d interleaved runs on %d threads\n", kSide, kSide, kCoefficient,
               kRuns, tessmo::DefaultThreadCount());
-  std::printf("tool sweep (strips into strips): %8.1f ms\n", Median(tool));
+  std::printf("tool sweep (packed into packed): %8.1f ms\n", Median(tool));
   std::printf("window Execute:                  %8.1f ms (%.2f x the tool's sweep; median of the pairs' ratios %.2f)\n",
               Median(window), Median(window) / Median(tool), Median(ratio));
   std::printf("first Execute after Open:        %8.1f ms\n", first);
