@@ -242,14 +242,9 @@ class UnitComputer {
       const std::uint8_t open = undecided_[static_cast<std::size_t>(i)];
       if (open == 0) continue;
       --left;
-      const AxisTerms& column = plan_.tables.columns[at + static_cast<std::size_t>(i)];
-      const long double s = open == kSumUndecided
-                                ? SumOfTerms(plan_.t1_plus_t2[at + static_cast<std::size_t>(i)], r.near_term, r.far_term)
-                                : sums_[static_cast<std::size_t>(i)];
-      if (open & (kSumUndecided | 1)) w.w1[i] = Weight(column.near_term, s);
-      if (open & (kSumUndecided | 2)) w.w2[i] = Weight(column.far_term, s);
-      if (open & (kSumUndecided | 4)) w.w3[i] = Weight(r.near_term, s);
-      if (open & (kSumUndecided | 8)) w.w4[i] = Weight(r.far_term, s);
+      const auto column = at + static_cast<std::size_t>(i);
+      SettleOpenWeights(open, plan_.tables.columns[column], r, plan_.t1_plus_t2[column],
+                        sums_[static_cast<std::size_t>(i)], w, static_cast<std::size_t>(i));
     }
   }
 
@@ -293,11 +288,8 @@ class MirrorWork {
         own_(plan, source, result, options.instructions),
         bands_done_(plan.runs.size()),
         failed_(plan.runs.size()) {
-    const long pixels = static_cast<long>(plan.x.size) * plan.y.size;
-    const long paid = std::max(1L, pixels / std::max(1L, options.pixels_per_thread));
-    const long threads =
-        std::max(1L, std::min({static_cast<long>(options.threads), static_cast<long>(plan.Units()), paid}));
-    for (long i = 1; i < threads; ++i) {
+    const int threads = UsefulThreads(options, plan.Units(), source.Width(), source.Height());
+    for (int i = 1; i < threads; ++i) {
       try {
         workers_.emplace_back([this] { Work(); });
       } catch (const std::system_error&) {

@@ -209,15 +209,6 @@ class BlockComputer {
   std::vector<TColor> chunk_out_;
 };
 
-// The threads worth running: no more than asked, than blocks, or than the
-// pixels pay for; at least the calling thread.
-int UsefulThreads(const SweepOptions& options, std::size_t blocks, std::int16_t width, std::int16_t height) {
-  const long pixels = static_cast<long>(width) * std::max<std::int16_t>(height, 1);
-  const long paid = std::max(1L, pixels / std::max(1L, options.pixels_per_thread));
-  return static_cast<int>(
-      std::max(1L, std::min({static_cast<long>(options.threads), static_cast<long>(blocks), paid})));
-}
-
 // Blocks are taken in sweep order into a ring of slots, and written out of
 // the slots in the same order by the calling thread, which computes blocks
 // itself while the one it needs next is not ready. Each freed slot lets one

@@ -18,4 +18,11 @@ int DefaultThreadCount() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+int UsefulThreads(const SweepOptions& options, std::size_t work_items, std::int16_t width, std::int16_t height) {
+  const long pixels = static_cast<long>(width) * std::max<std::int16_t>(height, 1);
+  const long paid = std::max(1L, pixels / std::max(1L, options.pixels_per_thread));
+  return static_cast<int>(
+      std::max(1L, std::min({static_cast<long>(options.threads), static_cast<long>(work_items), paid})));
+}
+
 }  // namespace tessmo

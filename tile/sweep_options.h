@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "tile/instruction_set.h"
 
 namespace tessmo {
@@ -20,5 +23,10 @@ struct SweepOptions {
   // costs more than it saves.
   long pixels_per_thread = 1L << 16;
 };
+
+// The threads worth running on `work_items` pieces of a width x height
+// sweep: no more than asked, than pieces, or than the pixels pay for; at
+// least the calling thread.
+int UsefulThreads(const SweepOptions& options, std::size_t work_items, std::int16_t width, std::int16_t height);
 
 }  // namespace tessmo

@@ -54,6 +54,15 @@ std::vector<AxisTerms> AxisTable(std::int16_t size, std::int16_t half, Real6 cur
 
 }  // namespace
 
+void SettleOpenWeights(std::uint8_t open, const AxisTerms& column, const AxisTerms& row, long double t1_plus_t2,
+                       double sum, const WeightRuns& w, std::size_t i) {
+  const long double s = open == kSumUndecided ? SumOfTerms(t1_plus_t2, row.near_term, row.far_term) : sum;
+  if (open & (kSumUndecided | 1)) w.w1[i] = Weight(column.near_term, s);
+  if (open & (kSumUndecided | 2)) w.w2[i] = Weight(column.far_term, s);
+  if (open & (kSumUndecided | 4)) w.w3[i] = Weight(row.near_term, s);
+  if (open & (kSumUndecided | 8)) w.w4[i] = Weight(row.far_term, s);
+}
+
 SweepTables::SweepTables(std::int16_t width, std::int16_t height, std::int32_t coefficient) {
   const Real6 curve_k = CurveK(coefficient);
   columns = AxisTable(width, static_cast<std::int16_t>(width / 2), curve_k);
@@ -117,13 +126,7 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
       const std::uint8_t open = undecided_[r];
       if (open == 0) continue;
       --left;
-      const AxisTerms& row = tables_.rows[r];
-      const long double s =
-          open == kSumUndecided ? SumOfTerms(t1_plus_t2, row.near_term, row.far_term) : sums_[r];
-      if (open & (kSumUndecided | 1)) w1_[r] = Weight(t1, s);
-      if (open & (kSumUndecided | 2)) w2_[r] = Weight(t2, s);
-      if (open & (kSumUndecided | 4)) w3_[r] = Weight(row.near_term, s);
-      if (open & (kSumUndecided | 8)) w4_[r] = Weight(row.far_term, s);
+      SettleOpenWeights(open, *column_, tables_.rows[r], t1_plus_t2, sums_[r], WeightsFrom(0), r);
     }
     if (end <= last_y) fault_row_ = end;
   } catch (const EMathError&) {

@@ -41,6 +41,12 @@ struct SweepTables {
   std::vector<int> next_faulty_row;
 };
 
+// Row i's weights (and S, if it is open too) that the estimates left open
+// (`open` as decide_weights gives it), settled in extended precision.
+// `sum` is S as stored where only weights are open.
+void SettleOpenWeights(std::uint8_t open, const AxisTerms& column, const AxisTerms& row, long double t1_plus_t2,
+                       double sum, const WeightRuns& w, std::size_t i);
+
 // A column's weights in one pass before its pixels are blended: that loop has
 // no calls in it, so its rows overlap in the processor. Gives what BlendPixel
 // gives, bit for bit, and raises its faults at the same pixels.
