@@ -103,6 +103,30 @@ struct MirrorPlan {
   }
   std::size_t Units() const { return runs.size() * static_cast<std::size_t>(bands); }
 
+  // The result rows a band's units write, in ranges of consecutive rows.
+  std::vector<std::array<int, 2>> BandRows(int band) const {
+    std::vector<int> rows;
+    const int y_end = std::min((band + 1) * kBandRows, y.half / 2 + 1);
+    for (int r = band * kBandRows; r < y_end; ++r) {
+      // As Compute takes them: row r, and half_h - r unless that is r itself.
+      for (int top = 0; top < (2 * r < y.half ? 2 : 1); ++top) {
+        const int row = top == 0 ? r : y.half - r;
+        rows.push_back(row);
+        if (y.HasMirror(row)) rows.push_back(y.Mirror(row));
+      }
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::array<int, 2>> ranges;  // first row, count
+    for (const int row : rows) {
+      if (!ranges.empty() && ranges.back()[0] + ranges.back()[1] == row) {
+        ++ranges.back()[1];
+      } else {
+        ranges.push_back({row, 1});
+      }
+    }
+    return ranges;
+  }
+
   const SweepTables& tables;
   Axis x;
   Axis y;
@@ -154,9 +178,8 @@ class UnitComputer {
         pieces_(16 * static_cast<std::size_t>(kRunColumns)),
         out_(kRunColumns) {}
 
-  void Compute(std::size_t unit) {
-    const auto& runs = plan_.runs[unit / static_cast<std::size_t>(plan_.bands)];
-    const int band = static_cast<int>(unit % static_cast<std::size_t>(plan_.bands));
+  void Compute(std::size_t run, int band) {
+    const auto& runs = plan_.runs[run];
     const int half_w = plan_.x.half;
     const int half_h = plan_.y.half;
     const ColumnRun& low = runs[0];
@@ -276,18 +299,25 @@ class UnitComputer {
   int width_ = 0;
 };
 
+// Which units finish together: a run of columns over all bands, for a sweep
+// that hands on columns, or a band of rows over all runs.
+enum class UnitOrder { kByRuns, kByBands };
+
 // Units taken in order by the workers and by the calling thread while it
-// waits for a run; a run is done when all its bands are.
+// waits for a group, a run or a band; a group is done when all its units are.
 class MirrorWork {
  public:
-  MirrorWork(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepOptions& options)
+  MirrorWork(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepOptions& options,
+             UnitOrder order)
       : plan_(plan),
         source_(source),
         result_(result),
         instructions_(options.instructions),
+        by_bands_(order == UnitOrder::kByBands),
+        group_size_(by_bands_ ? plan.runs.size() : static_cast<std::size_t>(plan.bands)),
         own_(plan, source, result, options.instructions),
-        bands_done_(plan.runs.size()),
-        failed_(plan.runs.size()) {
+        done_(by_bands_ ? static_cast<std::size_t>(plan.bands) : plan.runs.size()),
+        failed_(done_.size()) {
     const int threads = UsefulThreads(options, plan.Units(), source.Width(), source.Height());
     for (int i = 1; i < threads; ++i) {
       try {
@@ -306,18 +336,18 @@ class MirrorWork {
   MirrorWork(const MirrorWork&) = delete;
   MirrorWork& operator=(const MirrorWork&) = delete;
 
-  // Whether every pixel of run `run` is written, once it is known.
-  bool AwaitRun(int run) {
-    const auto at = static_cast<std::size_t>(run);
+  // Whether every pixel of group `group` is written, once it is known.
+  bool AwaitGroup(int group) {
+    const auto at = static_cast<std::size_t>(group);
     for (;;) {
       {
         const std::lock_guard lock(mutex_);
-        if (bands_done_[at] == plan_.bands) return !failed_[at];
+        if (done_[at] == group_size_) return !failed_[at];
       }
       if (!ComputeNext(own_)) break;
     }
     std::unique_lock lock(mutex_);
-    run_done_.wait(lock, [&] { return bands_done_[at] == plan_.bands; });
+    group_done_.wait(lock, [&] { return done_[at] == group_size_; });
     return !failed_[at];
   }
 
@@ -325,19 +355,24 @@ class MirrorWork {
   bool ComputeNext(UnitComputer& computer) {
     const std::size_t unit = next_.fetch_add(1);
     if (unit >= plan_.Units()) return false;
+    const std::size_t group = unit / group_size_;
+    const std::size_t member = unit % group_size_;
     bool failed = false;
     try {
-      computer.Compute(unit);
+      if (by_bands_) {
+        computer.Compute(member, static_cast<int>(group));
+      } else {
+        computer.Compute(group, static_cast<int>(member));
+      }
     } catch (...) {
       failed = true;  // the calling thread meets it again in sweep order
     }
-    const auto run = unit / static_cast<std::size_t>(plan_.bands);
     {
       const std::lock_guard lock(mutex_);
-      ++bands_done_[run];
-      if (failed) failed_[run] = true;
+      ++done_[group];
+      if (failed) failed_[group] = true;
     }
-    run_done_.notify_one();  // only the calling thread waits
+    group_done_.notify_one();  // only the calling thread waits
     return true;
   }
 
@@ -355,13 +390,15 @@ class MirrorWork {
   const PixelSurface& source_;
   PixelSurface& result_;
   InstructionSet instructions_;
+  bool by_bands_;
+  std::size_t group_size_;
   UnitComputer own_;  // the calling thread's
   std::vector<std::thread> workers_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
-  std::condition_variable run_done_;
-  std::vector<int> bands_done_;
+  std::condition_variable group_done_;
+  std::vector<std::size_t> done_;
   std::vector<bool> failed_;
 };
 
@@ -375,13 +412,74 @@ bool MirrorSweepFits(const PixelSurface& source, const PixelSurface& result, con
          column_sum + row_sum <= kSafeSum;
 }
 
+namespace {
+
+// The progress values of the whole sweep, in order, a share at a time.
+class ProgressCounter {
+ public:
+  ProgressCounter(const SweepHooks& hooks, std::int16_t width)
+      : hooks_(hooks), half_w_(static_cast<std::int16_t>(width / 2)) {
+    for (const Pass& pass : kPasses) columns_ += LastOf(pass.right, width, half_w_) - FirstOf(pass.right, half_w_) + 1;
+  }
+
+  // Hands on the values up to the share done / of of all columns.
+  void GiveUpTo(long long done, long long of) {
+    for (const long long due = columns_ * done / of; given_ < due; ++given_) {
+      counter_ = static_cast<std::int16_t>(counter_ + 1);
+      const std::int32_t progress = ProgressValue(counter_, half_w_);
+      if (hooks_.progress) hooks_.progress(progress);
+    }
+  }
+  long long Given() const { return given_; }
+
+ private:
+  const SweepHooks& hooks_;
+  std::int16_t half_w_;
+  long long columns_ = 0;
+  long long given_ = 0;
+  std::int16_t counter_ = 0;
+};
+
+// Band after band, each band's rows handed on once it is done.
+void SweepByBands(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks,
+                  const SweepOptions& options) {
+  ProgressCounter progress(hooks, source.Width());
+  bool failed = false;
+  {
+    MirrorWork work(plan, source, result, options, UnitOrder::kByBands);
+    for (int band = 0; band < plan.bands && !failed; ++band) {
+      failed = !work.AwaitGroup(band);
+      if (failed) continue;
+      for (const auto& [first, count] : plan.BandRows(band)) hooks.rows_done(first, count);
+      progress.GiveUpTo(band + 1, plan.bands);
+    }
+  }
+  if (!failed) return;
+  // The sweep in its literal order meets the failure where it always does;
+  // rows already handed on get the same pixels again, and values already
+  // given are not given twice.
+  SweepHooks rest = hooks;
+  rest.progress = [&hooks, skip = progress.Given()](std::int32_t value) mutable {
+    if (skip > 0) {
+      --skip;
+    } else if (hooks.progress) {
+      hooks.progress(value);
+    }
+  };
+  TableBlender blender(plan.tables, options.instructions);
+  SweepColumns(source, result, rest, blender);
+}
+
+}  // namespace
+
 void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
                  const SweepOptions& options) {
   const MirrorPlan plan(tables, source.Width(), source.Height());
+  if (hooks.rows_done && !hooks.repaint) return SweepByBands(plan, source, result, hooks, options);
   const auto half_w = static_cast<std::int16_t>(plan.x.half);
   std::optional<SweepStart> rest;  // where a failed read sends the sweep on
   {
-    MirrorWork work(plan, source, result, options);
+    MirrorWork work(plan, source, result, options, UnitOrder::kByRuns);
     std::int16_t counter = 0;
     for (const Pass& pass : kPasses) {
       const int last_x = LastOf(pass.right, source.Width(), half_w);
@@ -389,7 +487,7 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
         counter = static_cast<std::int16_t>(counter + 1);
         const std::int32_t progress = ProgressValue(counter, half_w);
         if (hooks.progress) hooks.progress(progress);
-        if (!work.AwaitRun(plan.RunOf(x))) {
+        if (!work.AwaitGroup(plan.RunOf(x))) {
           rest = SweepStart{counter, true};
           break;
         }
@@ -400,7 +498,9 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
   if (rest) {
     TableBlender blender(tables, options.instructions);
     SweepColumns(source, result, hooks, blender, *rest);
+    return;
   }
+  ReportAllRows(hooks, source.Height());
 }
 
 }  // namespace tessmo

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tile/mirror_sweep.h"
+#include "tile/sweep_loop.h"
 #include "tile/sweep_pass.h"
 
 namespace tessmo {
@@ -401,6 +402,7 @@ void ParallelSweep(const PixelSurface& source, PixelSurface& result, const Sweep
     }
     pipeline.Release(index);
   }
+  ReportAllRows(hooks, source.Height());
 }
 
 }  // namespace tessmo

@@ -1,6 +1,7 @@
 #include "tile/quadrant_sweep.h"
 
 #include "tile/blend_pixel.h"
+#include "tile/mirror_sweep.h"
 #include "tile/parallel_sweep.h"
 #include "tile/real6.h"
 #include "tile/sweep_loop.h"
@@ -21,6 +22,14 @@ bool FirstReadSucceeds(const PixelSurface& source) {
   } catch (...) {
     return false;
   }
+}
+
+// Below a width of 2 the first progress value faults before any pixel: no
+// workers for that. A sweep in place reads what it has written, so its reads
+// must follow its writes.
+bool TakesParallelSweep(const PixelSurface& source, const PixelSurface& result, const SweepOptions& options) {
+  const bool in_place = &result == &source;
+  return !options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source);
 }
 
 // Every pixel as the rule is written: distances, then BlendPixel.
@@ -56,14 +65,16 @@ void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std:
   SweepColumns(source, result, hooks, blender);
 }
 
+bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
+                            const SweepOptions& options) {
+  return TakesParallelSweep(source, result, options) &&
+         MirrorSweepFits(source, result, SweepTables(source.Width(), source.Height(), coefficient));
+}
+
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks, const SweepOptions& options) {
   const SweepTables tables(source.Width(), source.Height(), coefficient);
-  // Below a width of 2 the first progress value faults before any pixel: no
-  // workers for that. A sweep in place reads what it has written, so its reads
-  // must follow its writes.
-  const bool in_place = static_cast<const PixelSurface*>(&result) == &source;
-  if (!options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source)) {
+  if (TakesParallelSweep(source, result, options)) {
     ParallelSweep(source, result, tables, hooks, options);
     return;
   }

@@ -20,6 +20,12 @@ namespace tessmo {
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 
+// Whether QuadrantSweep of `source` into `result` with these hooks' kind
+// (rows_done, no repaint) hands on rows as it finishes them, before its end:
+// only where no pixel of it can fault, so a writer may start on the file.
+bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
+                            const SweepOptions& options = {});
+
 // The reference: BlendPixel per pixel, exactly as the rule is written.
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                           const SweepHooks& hooks = {});

@@ -15,6 +15,11 @@ struct SweepStart {
   bool progress_given = false;
 };
 
+// For a sweep that finishes its rows together, at its end.
+inline void ReportAllRows(const SweepHooks& hooks, int height) {
+  if (hooks.rows_done && height > 0) hooks.rows_done(0, height);
+}
+
 // The one-thread loop every path shares: passes, columns, the counter, the
 // hooks, the three reads and the write. The blender turns one pixel's reads
 // into its colour, and BeginColumn lets it prepare a column once its progress
@@ -50,6 +55,7 @@ void SweepColumns(const PixelSurface& source, PixelSurface& result, const SweepH
       if (hooks.repaint) hooks.repaint();
     }
   }
+  ReportAllRows(hooks, height);
 }
 
 }  // namespace tessmo

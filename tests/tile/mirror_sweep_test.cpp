@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/support/case_name.h"
+#include "tests/support/failing_source.h"
 #include "tests/support/sweep_recorder.h"
 #include "tests/support/test_pictures.h"
 #include "tile/parallel_sweep.h"
@@ -132,6 +135,123 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MirrorOnStripsTest, ::testing::Combine(::testi
     CaseName("", "T"));
 // clang-format on
 
+// --- Rows handed on as they are finished, for a writer that stores them early
+
+// Each row's reports, and whether the row held its tile when reported.
+class RowsReported {
+ public:
+  RowsReported(const MemorySurface& result, const MemorySurface& tile)
+      : result_(result), tile_(tile), reports_(static_cast<std::size_t>(tile.Height())) {}
+
+  SweepHooks Hooks() {
+    SweepHooks hooks;
+    hooks.progress = [this](std::int32_t v) { progress_.push_back(SweepEvent::Progress(v)); };
+    hooks.rows_done = [this](int first, int count) {
+      ASSERT_GT(count, 0);
+      ASSERT_GE(first, 0);
+      ASSERT_LE(first + count, tile_.Height());
+      for (int y = first; y < first + count; ++y) {
+        ++reports_[static_cast<std::size_t>(y)];
+        for (int x = 0; x < tile_.Width(); ++x) {
+          if (result_.Pixel(x, y) != tile_.Pixel(x, y)) ++unready_;
+        }
+      }
+      ++calls_;
+    };
+    return hooks;
+  }
+  const std::vector<int>& Reports() const { return reports_; }
+  int Unready() const { return unready_; }
+  int Calls() const { return calls_; }
+  const std::vector<SweepEvent>& Progress() const { return progress_; }
+
+ private:
+  const MemorySurface& result_;
+  const MemorySurface& tile_;
+  std::vector<int> reports_;
+  std::vector<SweepEvent> progress_;
+  int unready_ = 0;
+  int calls_ = 0;
+};
+
+std::vector<SweepEvent> ProgressOf(const std::vector<SweepEvent>& log) {
+  std::vector<SweepEvent> progress;
+  for (const SweepEvent& e : log) {
+    if (e.kind == SweepEvent::kProgress) progress.push_back(e);
+  }
+  return progress;
+}
+
+using MirrorByRowsTest = ::testing::TestWithParam<std::tuple<PictureCase, int>>;
+
+TEST_P(MirrorByRowsTest, EveryRowOnceAndWhole) {
+  const auto& [picture, threads] = GetParam();
+  const MemorySurface source = PictureOf(picture);
+  const SweepRun literal = RecordSweep(source, 20, {.threads = kLiteralSweep});
+  MemorySurface result(source.Width(), source.Height(), kUnwritten);
+  RowsReported rows(result, literal.result);
+  QuadrantSweep(source, result, 20, rows.Hooks(), SweepOptions{.threads = threads, .pixels_per_thread = 1});
+  EXPECT_EQ(rows.Unready(), 0) << "pixels of a row not yet written when it was handed on";
+  EXPECT_EQ(rows.Reports(), std::vector<int>(static_cast<std::size_t>(source.Height()), 1));
+  EXPECT_EQ(LogText(rows.Progress()), LogText(ProgressOf(literal.log)));
+  EXPECT_EQ(result.Pixels(), literal.result.Pixels());
+  // A picture of several bands hands on rows before the end.
+  if (source.Height() / 2 / 2 + 1 > 16) {
+    EXPECT_GT(rows.Calls(), 4);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sizes, MirrorByRowsTest, ::testing::Combine(::testing::Values(
+    PictureCase{"Even2x2",         2,   2,   101},
+    PictureCase{"Odd3x3",          3,   3,   102},
+    PictureCase{"Tall2x9",         2,   9,   103},
+    PictureCase{"Odd5x7",          5,   7,   104},
+    PictureCase{"OddBands33x135",  33,  135, 105},
+    PictureCase{"EvenBands40x132", 40,  132, 106},
+    PictureCase{"EvenRuns600x130", 600, 130, 107}),
+    kThreadCounts),
+    CaseName("", "T"));
+// clang-format on
+
+// A read that fails: the literal sweep's failure, every pixel it writes
+// before it as it writes it, and the progress values in their order (some
+// may have come before the failing column's).
+TEST(MirrorByRowsReadFault, FailsAsTheLiteralSweep) {
+  const MemorySurface pixels = RandomPicture(37, 140, 109);
+  for (const auto& [bad_x, bad_y] : std::vector<std::array<int, 2>>{{0, 0}, {36, 3}, {5, 139}, {20, 70}, {30, 120}}) {
+    for (int threads : {1, 3}) {
+      const FailingSource literal_source(pixels, bad_x, bad_y);
+      const SweepRun literal = RecordSweep(literal_source, 20, {.threads = kLiteralSweep, .writes = true});
+      ASSERT_FALSE(literal.message.empty());
+      const SweepRun whole = RecordSweep(pixels, 20, {.threads = kLiteralSweep});
+
+      const FailingSource source(pixels, bad_x, bad_y);
+      MemorySurface result(37, 140, kUnwritten);
+      RowsReported rows(result, whole.result);
+      std::string message;
+      try {
+        QuadrantSweep(source, result, 20, rows.Hooks(), SweepOptions{.threads = threads, .pixels_per_thread = 1});
+      } catch (const Exception& e) {
+        message = e.Message();
+      }
+      const std::string at = std::to_string(bad_x) + ", " + std::to_string(bad_y) + " on " + std::to_string(threads);
+      EXPECT_EQ(message, literal.message) << at;
+      EXPECT_EQ(rows.Unready(), 0) << at;
+      const std::vector<SweepEvent> all = ProgressOf(whole.log);
+      const std::vector<SweepEvent> expected = ProgressOf(literal.log);
+      ASSERT_GE(rows.Progress().size(), expected.size()) << at;
+      ASSERT_LE(rows.Progress().size(), all.size()) << at;
+      EXPECT_TRUE(std::equal(rows.Progress().begin(), rows.Progress().end(), all.begin())) << at;
+      for (const SweepEvent& e : literal.log) {
+        if (e.kind == SweepEvent::kWrite) {
+          ASSERT_EQ(result.Pixel(e.x, e.y), static_cast<TColor>(e.value)) << at;
+        }
+      }
+    }
+  }
+}
+
 // --- Mirrors whose terms differ get weights of their own
 
 // A result that takes its writes in sweep order only: the column path.
@@ -204,6 +324,18 @@ TEST_P(MirrorFitsTest, OnlyWhereNoPixelCanFault) {
   OrderedResult ordered(pixels);
   const PixelSurface& result = c.ordered_result ? static_cast<const PixelSurface&>(ordered) : pixels;
   EXPECT_EQ(MirrorSweepFits(pixels, result, SweepTables(c.width, c.height, c.coefficient)), c.fits);
+  // Where it fits, and only there, a writer may be given rows before the end.
+  const MemorySurface source(c.width, c.height);
+  EXPECT_EQ(SweepFinishesRowsEarly(source, result, c.coefficient), c.fits);
+}
+
+TEST(SweepFinishesRowsEarly, NotWhereTheSweepReadsInTheLiteralOrder) {
+  MemorySurface pixels = RandomPicture(36, 20, 110);
+  const MemorySurface source = pixels;
+  EXPECT_TRUE(SweepFinishesRowsEarly(source, pixels, 20));
+  EXPECT_FALSE(SweepFinishesRowsEarly(pixels, pixels, 20)) << "in place";
+  EXPECT_FALSE(SweepFinishesRowsEarly(source, pixels, 20, SweepOptions{.reads_in_sweep_order = true}));
+  EXPECT_FALSE(SweepFinishesRowsEarly(FailingSource(source, 0, 0), pixels, 20)) << "the first read fails";
 }
 
 // clang-format off
