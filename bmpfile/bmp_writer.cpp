@@ -11,48 +11,15 @@
 #include <thread>
 #include <vector>
 
+#include "bmpfile/bmp_header.h"
 #include "bmpfile/bmp_layout.h"
+#include "bmpfile/bmp_row_writer.h"
 #include "bmpfile/replace_file.h"
 #include "tile/packed_surface.h"
 
 namespace tessmo {
 
 namespace {
-
-using Header = std::array<std::uint8_t, kHeaderSize>;
-
-void put16(std::uint8_t*& at, std::uint16_t value) {
-  *at++ = static_cast<std::uint8_t>(value);
-  *at++ = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(std::uint8_t*& at, std::uint32_t value) {
-  put16(at, static_cast<std::uint16_t>(value));
-  put16(at, static_cast<std::uint16_t>(value >> 16));
-}
-
-Header MakeHeader(std::uint32_t W, std::uint32_t H) {
-  const std::uint32_t image_size = RowLength(W) * H;
-  Header header{};
-  std::uint8_t* at = header.data();
-  put16(at, kBmpSignature);           // bfType
-  put32(at, kHeaderSize + image_size);  // bfSize
-  put16(at, 0);                        // bfReserved1
-  put16(at, 0);                        // bfReserved2
-  put32(at, kHeaderSize);              // bfOffBits
-  put32(at, kInfoHeaderSize);          // biSize
-  put32(at, W);                        // biWidth
-  put32(at, H);                        // biHeight: positive, rows bottom-up
-  put16(at, kPlanes);                  // biPlanes
-  put16(at, kBitsPerPixel);            // biBitCount
-  put32(at, kCompressionNone);         // biCompression
-  put32(at, image_size);                // biSizeImage
-  put32(at, 0);                        // biXPelsPerMeter
-  put32(at, 0);                        // biYPelsPerMeter
-  put32(at, 0);                        // biClrUsed
-  put32(at, 0);                        // biClrImportant
-  return header;
-}
 
 // Bits 24-31 are dropped, so an outside read lands as white.
 void PutPixel(std::uint8_t*& at, TColor color) {
@@ -76,9 +43,6 @@ constexpr std::size_t kPieceBytes = 1024 * 1024;
 constexpr std::size_t kPiecesPerThread = 2;
 // The stores on the calling thread set the pace; more encoders only wait.
 constexpr int kMostEncoders = 4;
-// Pieces of rows copied out of packed pixels: as large as the file sink's
-// buffer or larger, so that each goes to the file in one call.
-constexpr std::size_t kPackedPieceBytes = 512 * 1024;
 
 // Rows of the file encoded ahead on worker threads into a ring of pieces; the
 // calling thread stores them in file order. A worker waits while every piece
@@ -203,7 +167,7 @@ class PieceEncoder {
 void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source) {
   const int width = std::max<int>(W, 0);
   const int height = std::max<int>(H, 0);
-  const Header header = MakeHeader(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+  const BmpHeader header = MakeBmpHeader(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
   sink.Write(header.data(), header.size());
 
   std::vector<std::uint8_t> row(RowLength(static_cast<std::uint32_t>(width)));
@@ -216,29 +180,14 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
 
 void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source, int threads) {
   if (threads <= 1 || W <= 0 || H <= 0) return WriteBmp24(sink, W, H, source);
-  const Header header = MakeHeader(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
+  const BmpHeader header = MakeBmpHeader(static_cast<std::uint32_t>(W), static_cast<std::uint32_t>(H));
   sink.Write(header.data(), header.size());
   PieceEncoder(source, W, H, threads).StoreAll(sink);
 }
 
 void WriteBmp24(ByteSink& sink, const PackedSurface& source) {
-  const auto width = static_cast<std::uint32_t>(source.Width());
-  const int height = source.Height();
-  const Header header = MakeHeader(width, static_cast<std::uint32_t>(height));
-  sink.Write(header.data(), header.size());
-  if (width == 0 || height == 0) return;
-  // The surface holds the file's bytes: a piece of rows is copied out, its
-  // padding zero from the start, and stored whole.
-  const std::size_t row_bytes = RowLength(width);
-  const int piece_rows = static_cast<int>(std::clamp<std::size_t>(kPackedPieceBytes / row_bytes, 1, height));
-  std::vector<std::uint8_t> piece(row_bytes * static_cast<std::size_t>(piece_rows));
-  for (int last = height; last > 0; last -= piece_rows) {
-    const int rows = std::min(piece_rows, last);
-    // File order is bottom-up: picture row last - 1 comes first.
-    source.GetRows(last - rows, rows, piece.data() + row_bytes * static_cast<std::size_t>(rows - 1),
-                   -static_cast<std::ptrdiff_t>(row_bytes));
-    sink.Write(piece.data(), row_bytes * static_cast<std::size_t>(rows));
-  }
+  BmpRowWriter writer(sink, source, BmpRowWriter::kInFileOrder);
+  writer.Finish();
 }
 
 void WriteBmp24(const std::string& file_name, const PackedSurface& source, ReplaceSync sync) {

@@ -1,6 +1,7 @@
 #include "bmpfile/file_sink.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,14 @@ constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr int kClosed = -1;
 // Large enough that a small file never starts the writeback's thread.
 constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
+
+// Whether a file may grow to `end` bytes: a write that starts beyond the
+// size limit raises SIGXFSZ instead of failing.
+bool WithinSizeLimit(std::uint64_t end) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  return limit.rlim_cur == RLIM_INFINITY || end <= limit.rlim_cur;
+}
 
 bool IsRegular(int fd) {
   struct stat info {};
@@ -87,17 +96,44 @@ void FileSink::Store(const std::uint8_t* bytes, std::size_t count) {
   if (regular_ && stored_ - handed_ >= kWritebackStep) StartWriteback();
 }
 
+bool FileSink::BeginPlacedWrites(std::uint64_t end) {
+  if (!regular_ || !WithinSizeLimit(end)) return false;
+  Flush(false);
+  return true;
+}
+
+void FileSink::WriteAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  StoreAt(offset, bytes, count);
+  placed_ += count;
+  // The ranges come in no order; the first few megabytes are left to the system.
+  if (regular_ && placed_ >= kWritebackStep && HasWriteback()) writeback_->StoredRange(offset, count);
+}
+
+void FileSink::StoreAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+  ssize_t stored;
+  do {
+    stored = ::pwrite(fd_, bytes, count, static_cast<off_t>(offset));
+  } while (stored < 0 && errno == EINTR);
+  if (stored < 0) RaiseHostError(errno);
+  // A full disk, as Store has it.
+  if (static_cast<std::size_t>(stored) < count) throw EInOutError(kDiskFull);
+}
+
 void FileSink::StartWriteback() {
-  if (!writeback_) {
-    try {
-      writeback_ = std::make_unique<WritebackStarter>(fd_);
-    } catch (const std::system_error&) {
-      regular_ = false;  // no thread to be had: the system writes back alone
-      return;
-    }
-  }
+  if (!HasWriteback()) return;
   writeback_->Stored(stored_);
   handed_ = stored_;
+}
+
+bool FileSink::HasWriteback() {
+  if (writeback_) return true;
+  try {
+    writeback_ = std::make_unique<WritebackStarter>(fd_);
+    return true;
+  } catch (const std::system_error&) {
+    regular_ = false;  // no thread to be had: the system writes back alone
+    return false;
+  }
 }
 
 }  // namespace tessmo

@@ -27,6 +27,8 @@ class FileSink final : public ByteSink {
   FileSink& operator=(const FileSink&) = delete;
 
   void Write(const std::uint8_t* bytes, std::size_t count) override;
+  bool BeginPlacedWrites(std::uint64_t end) override;
+  void WriteAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
 
   // Stores what is buffered and, for sync, waits until the device holds it.
   void Flush(bool sync);
@@ -38,12 +40,16 @@ class FileSink final : public ByteSink {
 
  private:
   void Store(const std::uint8_t* bytes, std::size_t count);
+  void StoreAt(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
   void StartWriteback();
+  // Starts the writeback's thread if it has none; false where none can be had.
+  bool HasWriteback();
 
   int fd_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t stored_ = 0;
   std::uint64_t handed_ = 0;  // to the writeback
+  std::uint64_t placed_ = 0;  // stored by WriteAt
   bool regular_ = false;
   std::unique_ptr<WritebackStarter> writeback_;
 };

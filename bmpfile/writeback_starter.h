@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace tessmo {
 
@@ -24,14 +26,18 @@ class WritebackStarter {
 
   // The file's bytes [0, end) are stored.
   void Stored(std::uint64_t end);
+  // The file's bytes [offset, offset + count) are stored.
+  void StoredRange(std::uint64_t offset, std::uint64_t count);
 
  private:
   void Run();
+  void Start(std::uint64_t offset, std::uint64_t count) const;
 
   int fd_;
   std::mutex mutex_;
   std::condition_variable more_;
   std::uint64_t stored_ = 0;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_;  // offset, count
   bool stop_ = false;
   std::thread thread_;
 };
