@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "bmpfile/bmp_row_writer.h"
 #include "bmpfile/bmp_writer.h"
+#include "bmpfile/replace_file.h"
 #include "bmpfile/host_error_code.h"
 #include "formats/alpha_plane.h"
 #include "formats/descriptor_sink.h"
@@ -88,10 +90,12 @@ QByteArray ReadStandardInput() {
   }
 }
 
-// One sweep of `passes`, its progress scaled into the share that pass takes.
+// One sweep of `passes`, its progress scaled into the share that pass takes,
+// finished rows handed to `rows`.
 void Sweep(const PixelSurface& source, PixelSurface& tile, const TileOptions& options, const TileProgress& progress,
-           int pass, int passes) {
+           int pass, int passes, BmpRowWriter* rows = nullptr) {
   SweepHooks hooks;
+  if (rows != nullptr) hooks.rows_done = [rows](int first, int count) { rows->RowsDone(first, count); };
   if (progress) {
     hooks.progress = [&progress, pass, passes](std::int32_t value) {
       // An odd width hands over values past the end; they are no progress.
@@ -120,23 +124,40 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   clock.Lap("load");
 
   const int passes = source.alpha ? 2 : 1;
-  Sweep(*source.colors, tile, options, progress, 0, passes);
-  if (source.alpha) Sweep(*source.alpha, *alpha_tile, options, progress, 1, passes);
   TileFigures figures;
-  if (measure) figures.before = {width, height, MeasureSeams(*source.colors)};
-  source = {};  // the writer's buffers take no room beside it
-  clock.Lap("sweep");
+  auto sweep = [&](BmpRowWriter* rows) {
+    Sweep(*source.colors, tile, options, progress, 0, passes, rows);
+    if (source.alpha) Sweep(*source.alpha, *alpha_tile, options, progress, 1, passes);
+    if (measure) figures.before = {width, height, MeasureSeams(*source.colors)};
+    source = {};  // the writer's buffers take no room beside it
+    clock.Lap("sweep");
+  };
 
-  const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads};
-  if (job.output == kStandardStream) {
-    DescriptorSink out(STDOUT_FILENO);
-    WriteTile(out, job.format, image);
-  } else if (job.format == TileFormat::Bmp) {
-    // The tile's rows are the file's; a batch tool, like cp or convert,
-    // leaves the flush to the device to the system.
+  // A batch tool, like cp or convert, leaves the flush to the device to the system.
+  const bool bmp_file = job.output != kStandardStream && job.format == TileFormat::Bmp;
+  if (bmp_file && SweepFinishesRowsEarly(*source.colors, tile, options.coefficient, SweepOptions{options.threads})) {
+    // The tile's rows are the file's, stored as the sweep finishes them. The
+    // sweep cannot fault, so the file is made before it starts.
+    ReplaceFile(
+        job.output,
+        [&](ByteSink& sink) {
+          BmpRowWriter writer(sink, tile);
+          sweep(&writer);
+          writer.Finish();
+        },
+        ReplaceSync::kNone);
+  } else if (bmp_file) {
+    sweep(nullptr);
     WriteBmp24(job.output, tile, ReplaceSync::kNone);
   } else {
-    WriteTileFile(job.output, job.format, image);
+    sweep(nullptr);
+    const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads};
+    if (job.output == kStandardStream) {
+      DescriptorSink out(STDOUT_FILENO);
+      WriteTile(out, job.format, image);
+    } else {
+      WriteTileFile(job.output, job.format, image);
+    }
   }
   clock.Lap("write");
   if (measure) figures.after = MeasureSeams(tile);
