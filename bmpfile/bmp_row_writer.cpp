@@ -102,6 +102,17 @@ void BmpRowWriter::Work() {
     if (waiting_.empty()) return;  // stopped with nothing left
     ranges.swap(waiting_);
     lock.unlock();
+    // Ranges that meet make one: fewer, larger writes when the sweep runs ahead.
+    std::sort(ranges.begin(), ranges.end());
+    std::size_t kept = 0;
+    for (const auto& range : ranges) {
+      if (kept > 0 && ranges[kept - 1].first + ranges[kept - 1].second == range.first) {
+        ranges[kept - 1].second += range.second;
+      } else {
+        ranges[kept++] = range;
+      }
+    }
+    ranges.resize(kept);
     for (const auto& [first, count] : ranges) {
       if (failure_) break;  // the rest waits for Finish, which raises
       try {
