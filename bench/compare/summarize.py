@@ -27,7 +27,7 @@ MAX_MAGICK_RATIO = 0.40  # tessmo-tile's time over ImageMagick's read+write, all
 MAX_MAGICK_RATIO_PINNED = 0.75  # the same on two cores
 MAX_MEMORY_RATIO = 2.2  # peak memory over the picture's 32-bit pixels
 MEMORY_SIZES = (4096, 8192)
-MAX_LINEAR_RATIO = 1.2  # one thread's time per pixel, the slowest size over the fastest
+MAX_LINEAR_RATIO = 1.2  # one thread's time per pixel, a larger size's over any smaller one's
 BYTES_PER_PIXEL = 4
 KIB = 1024
 MIB = 1024 * 1024
@@ -179,7 +179,10 @@ def print_overall(sizes, fixed, one_thread_stages):
 
 
 def linearity_lines(what, seconds):
-    """One verdict line: ns a pixel at each size, slowest over fastest."""
+    """One verdict line: ns a pixel at each size; how far the time grows past
+    linear from any size to any larger one (the verdict), and for the record
+    the slowest size's time a pixel over the fastest's, which a smaller
+    picture's share of fixed costs raises."""
     if len(seconds) < 2:
         return []
     per_pixel = {size: s / (size * size) * 1e9 for size, s in sorted(seconds.items())}
@@ -188,8 +191,11 @@ def linearity_lines(what, seconds):
     if min(per_pixel.values()) <= 0:
         # Noise larger than the work: no ratio to speak of.
         return [f"{start} (ns a pixel: {figures}): not measured, the fixed cost is the whole run at the smallest size"]
-    ratio = max(per_pixel.values()) / min(per_pixel.values())
-    return [f"{start} (ns a pixel: {figures}; slowest over fastest): {ratio:.2f} ({verdict(ratio <= MAX_LINEAR_RATIO)})"]
+    sizes = list(per_pixel)
+    growth = max(per_pixel[b] / per_pixel[a] for i, a in enumerate(sizes) for b in sizes[i + 1:])
+    spread = max(per_pixel.values()) / min(per_pixel.values())
+    return [f"{start} (ns a pixel: {figures}; largest growth past linear to a larger size: {growth:.2f}, "
+            f"slowest over fastest: {spread:.2f}): {growth:.2f} ({verdict(growth <= MAX_LINEAR_RATIO)})"]
 
 
 def verdict(met):
