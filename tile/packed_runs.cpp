@@ -69,7 +69,9 @@ void PackPortable(const TColor* colors, int count, std::uint8_t* bytes) {
 TESSMO_SSSE3 void UnpackVector(const std::uint8_t* bytes, int count, TColor* out) {
   const __m128i to_colors = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
   int i = 0;
-  for (; i + kGroup <= count; i += kGroup, bytes += kGroup * kBytesPerPixel) {
+  // Sixteen bytes where the run goes on for two more pixels, so that no read
+  // leaves the run: the pixels beside it may be another thread's to write.
+  for (; i + kGroup + 2 <= count; i += kGroup, bytes += kGroup * kBytesPerPixel) {
     const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(sixteen, to_colors));
   }

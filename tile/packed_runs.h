@@ -10,8 +10,7 @@ namespace tessmo {
 // Runs of pixels between colours and the three bytes a pixel of a 24-bit BMP
 // file: blue, green, red.
 struct PackedRunCode {
-  // `count` pixels from `bytes` into `out`. May read up to four bytes past
-  // the run's last pixel, which must lie in the same block of memory.
+  // `count` pixels from `bytes` into `out`, reading the run's bytes only.
   void (*unpack)(const std::uint8_t* bytes, int count, TColor* out);
   // `count` colours into `bytes`, bits 24-31 dropped; writes exactly the
   // run's bytes, none beside them.
