@@ -6,6 +6,7 @@
 #include <cassert>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -336,6 +337,12 @@ class MirrorWork {
   MirrorWork(const MirrorWork&) = delete;
   MirrorWork& operator=(const MirrorWork&) = delete;
 
+  // The first failure of a unit, if any, once no unit runs.
+  std::exception_ptr FirstFailure() {
+    const std::lock_guard lock(mutex_);
+    return first_failure_;
+  }
+
   // Whether every pixel of group `group` is written, once it is known.
   bool AwaitGroup(int group) {
     const auto at = static_cast<std::size_t>(group);
@@ -357,7 +364,7 @@ class MirrorWork {
     if (unit >= plan_.Units()) return false;
     const std::size_t group = unit / group_size_;
     const std::size_t member = unit % group_size_;
-    bool failed = false;
+    std::exception_ptr failure;
     try {
       if (by_bands_) {
         computer.Compute(member, static_cast<int>(group));
@@ -365,12 +372,13 @@ class MirrorWork {
         computer.Compute(group, static_cast<int>(member));
       }
     } catch (...) {
-      failed = true;  // the calling thread meets it again in sweep order
+      failure = std::current_exception();  // the calling thread meets it again in sweep order
     }
     {
       const std::lock_guard lock(mutex_);
       ++done_[group];
-      if (failed) failed_[group] = true;
+      if (failure) failed_[group] = true;
+      if (failure && !first_failure_) first_failure_ = failure;
     }
     group_done_.notify_one();  // only the calling thread waits
     return true;
@@ -400,6 +408,7 @@ class MirrorWork {
   std::condition_variable group_done_;
   std::vector<std::size_t> done_;
   std::vector<bool> failed_;
+  std::exception_ptr first_failure_;
 };
 
 }  // namespace
@@ -444,17 +453,23 @@ class ProgressCounter {
 void SweepByBands(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks,
                   const SweepOptions& options) {
   ProgressCounter progress(hooks, source.Width());
-  bool failed = false;
+  std::exception_ptr failure;
   {
     MirrorWork work(plan, source, result, options, UnitOrder::kByBands);
-    for (int band = 0; band < plan.bands && !failed; ++band) {
-      failed = !work.AwaitGroup(band);
-      if (failed) continue;
-      for (const auto& [first, count] : plan.BandRows(band)) hooks.rows_done(first, count);
+    for (int band = 0; band < plan.bands && !failure; ++band) {
+      if (!work.AwaitGroup(band)) {
+        failure = work.FirstFailure();
+        continue;
+      }
+      if (hooks.rows_done) {
+        for (const auto& [first, count] : plan.BandRows(band)) hooks.rows_done(first, count);
+      }
       progress.GiveUpTo(band + 1, plan.bands);
     }
   }
-  if (!failed) return;
+  if (!failure) return;
+  // Over the picture itself there is nothing left to sweep again from.
+  if (&source == &result) std::rethrow_exception(failure);
   // The sweep in its literal order meets the failure where it always does;
   // rows already handed on get the same pixels again, and values already
   // given are not given twice.
@@ -475,9 +490,14 @@ void SweepByBands(const MirrorPlan& plan, const PixelSurface& source, PixelSurfa
 void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
                  const SweepOptions& options) {
   const MirrorPlan plan(tables, source.Width(), source.Height());
-  if (hooks.rows_done && !hooks.repaint) return SweepByBands(plan, source, result, hooks, options);
+  // A sweep over its own picture reads each pixel only in the unit that
+  // writes it; column order would add nothing to it.
+  if ((hooks.rows_done || &source == &result) && !hooks.repaint) {
+    return SweepByBands(plan, source, result, hooks, options);
+  }
   const auto half_w = static_cast<std::int16_t>(plan.x.half);
   std::optional<SweepStart> rest;  // where a failed read sends the sweep on
+  std::exception_ptr failure;
   {
     MirrorWork work(plan, source, result, options, UnitOrder::kByRuns);
     std::int16_t counter = 0;
@@ -489,6 +509,7 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
         if (hooks.progress) hooks.progress(progress);
         if (!work.AwaitGroup(plan.RunOf(x))) {
           rest = SweepStart{counter, true};
+          failure = work.FirstFailure();
           break;
         }
         if (hooks.repaint) hooks.repaint();
@@ -496,6 +517,7 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
     }
   }
   if (rest) {
+    if (&source == &result) std::rethrow_exception(failure);
     TableBlender blender(tables, options.instructions);
     SweepColumns(source, result, hooks, blender, *rest);
     return;

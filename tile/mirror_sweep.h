@@ -21,6 +21,11 @@ bool MirrorSweepFits(const PixelSurface& source, const PixelSurface& result, con
 // column it could lie in, on the calling thread in the literal order, so
 // that the failure is met where the literal sweep meets it. Only where
 // MirrorSweepFits.
+//
+// With `result` the same surface as `source`, the tile is written over the
+// picture as a sweep into another surface would make it: a unit reads only
+// the pixels it writes, all before writing them. A read that fails then
+// raises what it raised, the picture partly tiled.
 void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
                  const SweepOptions& options);
 

@@ -1,6 +1,10 @@
 #include "tile/quadrant_sweep.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "tile/blend_pixel.h"
+#include "tile/memory_surface.h"
 #include "tile/mirror_sweep.h"
 #include "tile/parallel_sweep.h"
 #include "tile/real6.h"
@@ -57,6 +61,13 @@ class LiteralBlender {
   std::int16_t half_h_;
 };
 
+// Whether the row-wise sweep takes it, into another surface or over the picture itself.
+bool TakesRowWiseSweep(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables,
+                       const SweepOptions& options) {
+  return !options.reads_in_sweep_order && source.Width() >= 2 && FirstReadSucceeds(source) &&
+         MirrorSweepFits(source, result, tables);
+}
+
 }  // namespace
 
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
@@ -67,8 +78,23 @@ void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std:
 
 bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
                             const SweepOptions& options) {
-  return TakesParallelSweep(source, result, options) &&
-         MirrorSweepFits(source, result, SweepTables(source.Width(), source.Height(), coefficient));
+  return TakesRowWiseSweep(source, result, SweepTables(source.Width(), source.Height(), coefficient), options);
+}
+
+void QuadrantSweepOver(PixelSurface& picture, std::int32_t coefficient, const SweepHooks& hooks,
+                       const SweepOptions& options) {
+  const SweepTables tables(picture.Width(), picture.Height(), coefficient);
+  if (TakesRowWiseSweep(picture, picture, tables, options)) {
+    MirrorSweep(picture, picture, tables, hooks, options);
+    return;
+  }
+  MemorySurface copy(picture.Width(), picture.Height());
+  std::vector<TColor> row(static_cast<std::size_t>(std::max<int>(picture.Width(), 0)));
+  for (int y = 0; y < picture.Height(); ++y) {
+    picture.ReadRow(0, y, picture.Width(), row.data());
+    copy.WriteRow(0, y, picture.Width(), row.data());
+  }
+  QuadrantSweep(copy, picture, coefficient, hooks, options);
 }
 
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,

@@ -20,11 +20,20 @@ namespace tessmo {
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 
-// Whether QuadrantSweep of `source` into `result` with these hooks' kind
-// (rows_done, no repaint) hands on rows as it finishes them, before its end:
-// only where no pixel of it can fault, so a writer may start on the file.
+// Whether the sweep of `source` into `result` (QuadrantSweep, or
+// QuadrantSweepOver where they are the same surface) with a rows_done hook
+// and no repaint hands on rows as it finishes them, before its end: only
+// where no pixel of it can fault, so a writer may start on the file.
 bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
                             const SweepOptions& options = {});
+
+// The tile of `picture` written over it: the pixels QuadrantSweep of a copy
+// of it into it gives, and its hook calls, without a second picture's memory
+// where SweepFinishesRowsEarly holds for the picture into another (the
+// row-wise sweep, whose units read only the pixels they write); elsewhere a
+// copy is swept. Its reads must not fail.
+void QuadrantSweepOver(PixelSurface& picture, std::int32_t coefficient, const SweepHooks& hooks = {},
+                       const SweepOptions& options = {});
 
 // The reference: BlendPixel per pixel, exactly as the rule is written.
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,

@@ -17,6 +17,7 @@
 #include "tests/support/test_pictures.h"
 #include "tile/parallel_sweep.h"
 #include "tile/quadrant_sweep.h"
+#include "tile/packed_surface.h"
 #include "tile/strip_surface.h"
 #include "tile/sweep_pass.h"
 
@@ -59,7 +60,7 @@ TEST_P(MirrorMatchesLiteralTest, SamePixelsAndHooks) {
 }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Sizes, MirrorMatchesLiteralTest, ::testing::Combine(::testing::Values(
+const PictureCase kSizeCases[] = {
     PictureCase{"Even2x2",      2,   2,   81},
     PictureCase{"Odd3x3",       3,   3,   82},
     PictureCase{"Wide9x2",      9,   2,   83},
@@ -71,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MirrorMatchesLiteralTest, ::testing::Combine(::t
     PictureCase{"OddRuns517x71", 517, 71, 89},
     PictureCase{"EvenRuns600x130", 600, 130, 90},
     PictureCase{"Grey263x66",   263, 66,  0, Content::kGrey},
-    PictureCase{"Levels258x67", 258, 67,  91, Content::kThreeLevels}),
+    PictureCase{"Levels258x67", 258, 67,  91, Content::kThreeLevels}};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MirrorMatchesLiteralTest, ::testing::Combine(::testing::ValuesIn(kSizeCases),
     ::testing::Values(1, 10, 20, 99), kThreadCounts),
     CaseName("", "K", "T"));
 // clang-format on
@@ -252,6 +255,71 @@ TEST(MirrorByRowsReadFault, FailsAsTheLiteralSweep) {
   }
 }
 
+// --- Over the picture itself: a unit reads only the pixels it writes
+
+using MirrorOverItselfTest = ::testing::TestWithParam<std::tuple<PictureCase, std::int32_t, int>>;
+
+TEST_P(MirrorOverItselfTest, SameTileAsIntoAnotherPicture) {
+  const auto& [picture, coefficient, threads] = GetParam();
+  const MemorySurface pixels = PictureOf(picture);
+  const SweepRun literal = RecordSweep(pixels, coefficient, {.threads = kLiteralSweep});
+  const SweepOptions options{.threads = threads, .pixels_per_thread = 1};
+
+  MemorySurface memory = pixels;
+  std::vector<SweepEvent> progress;
+  SweepHooks hooks;
+  hooks.progress = [&](std::int32_t v) { progress.push_back(SweepEvent::Progress(v)); };
+  QuadrantSweepOver(memory, coefficient, hooks, options);
+  EXPECT_EQ(memory.Pixels(), literal.result.Pixels());
+  EXPECT_EQ(LogText(progress), LogText(ProgressOf(literal.log)));
+
+  // The tool's packed pixels, rows handed on as they are finished.
+  PackedSurface packed(pixels);
+  RowsReported rows(memory, literal.result);
+  SweepHooks row_hooks = rows.Hooks();
+  std::vector<TColor> row(static_cast<std::size_t>(pixels.Width()));
+  row_hooks.rows_done = [&, inner = row_hooks.rows_done](int first, int count) {
+    // As a writer reads them while the sweep goes on: row by row, each pixel's bytes only.
+    for (int y = first; y < first + count; ++y) {
+      packed.ReadRow(0, y, pixels.Width(), row.data());
+      memory.WriteRow(0, y, pixels.Width(), row.data());
+    }
+    inner(first, count);
+  };
+  memory = MemorySurface(pixels.Width(), pixels.Height(), kUnwritten);
+  QuadrantSweepOver(packed, coefficient, row_hooks, options);
+  EXPECT_EQ(rows.Unready(), 0) << "a row handed on before its pixels were final";
+  EXPECT_EQ(rows.Reports(), std::vector<int>(static_cast<std::size_t>(pixels.Height()), 1));
+  for (int y = 0; y < pixels.Height(); ++y) {
+    for (int x = 0; x < pixels.Width(); ++x) {
+      ASSERT_EQ(packed.Pixel(x, y), literal.result.Pixel(x, y) & 0xFFFFFFu) << x << ", " << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MirrorOverItselfTest, ::testing::Combine(::testing::ValuesIn(kSizeCases),
+    ::testing::Values(1, 20, 99), kThreadCounts),
+    CaseName("", "K", "T"));
+
+// Where the row-wise sweep cannot take it, a copy is swept: the same tile,
+// the same fault.
+TEST(MirrorOverItself, PicturesItCannotTakeAsACopySwept) {
+  for (const auto& [width, height] : std::vector<std::array<std::int16_t, 2>>{{1, 6}, {40, 1}, {36, 5}}) {
+    const MemorySurface pixels = RandomPicture(width, height, 111);
+    const std::int32_t coefficient = width == 36 ? 190 : 20;  // 190: the sum overflows
+    const SweepRun into = RecordSweep(pixels, coefficient, {.threads = 3});
+    MemorySurface over = pixels;
+    std::string message;
+    try {
+      QuadrantSweepOver(over, coefficient, {}, SweepOptions{.threads = 3, .pixels_per_thread = 1});
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, into.message) << width << "x" << height;
+    EXPECT_FALSE(message.empty()) << width << "x" << height;
+  }
+}
+
 // --- Mirrors whose terms differ get weights of their own
 
 // A result that takes its writes in sweep order only: the column path.
@@ -333,7 +401,7 @@ TEST(SweepFinishesRowsEarly, NotWhereTheSweepReadsInTheLiteralOrder) {
   MemorySurface pixels = RandomPicture(36, 20, 110);
   const MemorySurface source = pixels;
   EXPECT_TRUE(SweepFinishesRowsEarly(source, pixels, 20));
-  EXPECT_FALSE(SweepFinishesRowsEarly(pixels, pixels, 20)) << "in place";
+  EXPECT_TRUE(SweepFinishesRowsEarly(pixels, pixels, 20)) << "over itself, as QuadrantSweepOver takes it";
   EXPECT_FALSE(SweepFinishesRowsEarly(source, pixels, 20, SweepOptions{.reads_in_sweep_order = true}));
   EXPECT_FALSE(SweepFinishesRowsEarly(FailingSource(source, 0, 0), pixels, 20)) << "the first read fails";
 }
