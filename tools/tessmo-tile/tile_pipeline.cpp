@@ -90,10 +90,9 @@ QByteArray ReadStandardInput() {
   }
 }
 
-// One sweep of `passes`, its progress scaled into the share that pass takes,
-// finished rows handed to `rows`.
-void Sweep(const PixelSurface& source, PixelSurface& tile, const TileOptions& options, const TileProgress& progress,
-           int pass, int passes, BmpRowWriter* rows = nullptr) {
+// The hooks of one sweep of `passes`: its progress scaled into the share
+// that pass takes, finished rows handed to `rows`.
+SweepHooks HooksOf(const TileProgress& progress, int pass, int passes, BmpRowWriter* rows = nullptr) {
   SweepHooks hooks;
   if (rows != nullptr) hooks.rows_done = [rows](int first, int count) { rows->RowsDone(first, count); };
   if (progress) {
@@ -102,7 +101,7 @@ void Sweep(const PixelSurface& source, PixelSurface& tile, const TileOptions& op
       if (value >= 0 && value <= kWhole) progress((pass * kWhole + value) / passes);
     };
   }
-  QuadrantSweep(source, tile, options.coefficient, hooks, SweepOptions{options.threads});
+  return hooks;
 }
 
 }  // namespace
@@ -117,25 +116,29 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   Source source = LoadSource(job.input);
   const std::int16_t width = source.colors->Width();
   const std::int16_t height = source.colors->Height();
+  // The colours are tiled over the picture's own pixels: one picture's memory.
+  PackedSurface& tile = *source.colors;
   // Every pixel is written before the writer reads it; a sweep that stops writes no file.
-  PackedSurface tile = PackedSurface::Unset(width, height);
   std::optional<StripSurface> alpha_tile;
   if (source.alpha) alpha_tile.emplace(StripSurface::Unset(width, height));
   clock.Lap("load");
 
   const int passes = source.alpha ? 2 : 1;
+  const SweepOptions sweep_options{options.threads};
   TileFigures figures;
+  if (measure) figures.before = {width, height, MeasureSeams(tile)};
   auto sweep = [&](BmpRowWriter* rows) {
-    Sweep(*source.colors, tile, options, progress, 0, passes, rows);
-    if (source.alpha) Sweep(*source.alpha, *alpha_tile, options, progress, 1, passes);
-    if (measure) figures.before = {width, height, MeasureSeams(*source.colors)};
-    source = {};  // the writer's buffers take no room beside it
+    QuadrantSweepOver(tile, options.coefficient, HooksOf(progress, 0, passes, rows), sweep_options);
+    if (source.alpha) {
+      QuadrantSweep(*source.alpha, *alpha_tile, options.coefficient, HooksOf(progress, 1, passes), sweep_options);
+      source.alpha.reset();
+    }
     clock.Lap("sweep");
   };
 
   // A batch tool, like cp or convert, leaves the flush to the device to the system.
   const bool bmp_file = job.output != kStandardStream && job.format == TileFormat::Bmp;
-  if (bmp_file && SweepFinishesRowsEarly(*source.colors, tile, options.coefficient, SweepOptions{options.threads})) {
+  if (bmp_file && SweepFinishesRowsEarly(tile, tile, options.coefficient, sweep_options)) {
     // The tile's rows are the file's, stored as the sweep finishes them. The
     // sweep cannot fault, so the file is made before it starts.
     ReplaceFile(
