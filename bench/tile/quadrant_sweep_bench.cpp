@@ -104,6 +104,22 @@ void BM_QuadrantSweepFresh(benchmark::State& state) {
   CountPerPixel(state, size);
 }
 
+// Over the picture itself, as tessmo-tile sweeps: a fresh copy of the
+// picture for each sweep, made outside the timing.
+void BM_QuadrantSweepOver(benchmark::State& state) {
+  const auto size = static_cast<std::int16_t>(state.range(0));
+  const PackedSurface source(Noise(size));
+  for (auto _ : state) {
+    state.PauseTiming();
+    PackedSurface picture(static_cast<const PixelSurface&>(source));
+    state.ResumeTiming();
+    QuadrantSweepOver(picture, 20, SweepHooks{}, SweepOptions{static_cast<int>(state.range(1))});
+    benchmark::DoNotOptimize(picture.Pixel(size - 1, size - 1));
+    benchmark::ClobberMemory();
+  }
+  CountPerPixel(state, size);
+}
+
 void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
 void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey); }
 void BM_QuadrantSweepTiled(benchmark::State& state) { RunSweep(state, Fast, TiledNoise); }
@@ -143,6 +159,12 @@ BENCHMARK(BM_QuadrantSweepFresh)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+BENCHMARK(BM_QuadrantSweepOver)
+    ->ArgsProduct({{4096, 16384}, {1, 15}})
+    ->ArgNames({"size", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_QuadrantSweepRowMajor)
     ->ArgsProduct({{4096}, {1, 0}})
     ->ArgNames({"size", "threads"})
