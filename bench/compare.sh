@@ -12,7 +12,8 @@
 # take out. GEGL and G'MIC are left out above 4096 pixels. Pictures above 4096
 # pixels are made from the 4096 plasma (bench/compare/enlarge_bmp.py), since
 # ImageMagick's resource policy refuses to make the largest; its own rows there
-# say so where it refuses to read them.
+# say so where it refuses to read them. Every timed run starts after a sync, so
+# that none pays for the writeback of the files the run before it wrote.
 set -euo pipefail
 
 readonly usage='Usage: bench/compare.sh [--sizes "512 2048 4096"] [--runs N] [--tessmo PATH] [--taskset CPULIST]
@@ -273,9 +274,11 @@ measure_stages() {
   : >"$scratch/stages-$size.txt"
   : >"$scratch/stages-1-$size.txt"
   for ((run = 0; run < count; run++)); do
+    sync
     TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" "$in.bmp" "$out-stages.bmp" 2>>"$scratch/stages-$size.txt" ||
       die "tessmo-tile failed on the ${size}x${size} picture"
     [[ $tessmo_help == *--threads* ]] || continue
+    sync
     TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" --threads 1 "$in.bmp" "$out-stages.bmp" \
       2>>"$scratch/stages-1-$size.txt" || die "tessmo-tile --threads 1 failed on the ${size}x${size} picture"
   done
@@ -286,7 +289,7 @@ measure_stages() {
 measure_fixed_cost() {
   [[ $tessmo_help == *--threads* ]] || return 0
   note "Timing the fixed cost: a ${fixed_side}x${fixed_side} picture, $fixed_runs runs"
-  "$hyperfine" --shell=none --warmup 3 --runs "$fixed_runs" --export-json "$scratch/fixed.json" \
+  "$hyperfine" --shell=none --prepare sync --warmup 3 --runs "$fixed_runs" --export-json "$scratch/fixed.json" \
     --command-name "tessmo-tile --threads 1, ${fixed_side}x${fixed_side}" \
     "${pin_words}$tessmo --threads 1 $scratch/in-fixed.bmp $scratch/out-fixed.bmp" >&2 ||
     die "hyperfine failed on the ${fixed_side}x${fixed_side} picture"
@@ -322,7 +325,8 @@ measure_size() {
   measure_stages "$size" "$count"
   note "Timing the ${size}x${size} picture, $count runs each after one warm-up"
   # --shell=none: no shell start-up in the figures, which matters for cp.
-  "$hyperfine" --shell=none --warmup 1 --runs "$count" --export-json "$scratch/times-$size.json" "${timed[@]}" >&2 ||
+  # sync before each run: no run pays for the writeback of the run before.
+  "$hyperfine" --shell=none --prepare sync --warmup 1 --runs "$count" --export-json "$scratch/times-$size.json" "${timed[@]}" >&2 ||
     die "hyperfine failed on the ${size}x${size} picture"
 }
 
