@@ -67,9 +67,7 @@ void BmpRowWriter::Finish() {
     // File order is bottom-up: picture row last - 1 comes first.
     for (int last = height; last > 0; last -= piece_rows_) {
       const int rows = std::min(piece_rows_, last);
-      picture_.GetRows(last - rows, rows, piece_.data() + row_bytes_ * static_cast<std::size_t>(rows - 1),
-                       -static_cast<std::ptrdiff_t>(row_bytes_));
-      sink_.Write(piece_.data(), row_bytes_ * static_cast<std::size_t>(rows));
+      sink_.Write(piece_.data(), CopyOut(last - rows, rows));
     }
     return;
   }
@@ -126,16 +124,22 @@ void BmpRowWriter::Work() {
   }
 }
 
+// Picture rows first .. first + rows - 1 into the piece in file order, the
+// last of them first; the bytes they take there.
+std::size_t BmpRowWriter::CopyOut(int first, int rows) {
+  picture_.GetRows(first, rows, piece_.data() + row_bytes_ * static_cast<std::size_t>(rows - 1),
+                   -static_cast<std::ptrdiff_t>(row_bytes_));
+  return row_bytes_ * static_cast<std::size_t>(rows);
+}
+
 // Rows first .. first + count - 1, a piece at a time, each at its place.
 void BmpRowWriter::Store(int first, int count) {
   const int height = picture_.Height();
   for (int at = first; at < first + count; at += piece_rows_) {
     const int rows = std::min(piece_rows_, first + count - at);
-    picture_.GetRows(at, rows, piece_.data() + row_bytes_ * static_cast<std::size_t>(rows - 1),
-                     -static_cast<std::ptrdiff_t>(row_bytes_));
     const std::uint64_t offset =
         kHeaderSize + static_cast<std::uint64_t>(row_bytes_) * static_cast<std::uint64_t>(height - at - rows);
-    sink_.WriteAt(offset, piece_.data(), row_bytes_ * static_cast<std::size_t>(rows));
+    sink_.WriteAt(offset, piece_.data(), CopyOut(at, rows));
     std::fill(stored_.begin() + at, stored_.begin() + at + rows, true);
   }
 }

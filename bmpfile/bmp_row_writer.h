@@ -45,6 +45,7 @@ class BmpRowWriter {
  private:
   void Work();
   void Store(int first, int count);
+  std::size_t CopyOut(int first, int rows);
 
   ByteSink& sink_;
   const PackedSurface& picture_;

@@ -337,7 +337,7 @@ class MirrorWork {
   MirrorWork(const MirrorWork&) = delete;
   MirrorWork& operator=(const MirrorWork&) = delete;
 
-  // The first failure of a unit, if any, once no unit runs.
+  // The first failure any unit has met so far, if any.
   std::exception_ptr FirstFailure() {
     const std::lock_guard lock(mutex_);
     return first_failure_;

@@ -1,13 +1,10 @@
 #include "tile/quadrant_sweep.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "tile/blend_pixel.h"
-#include "tile/memory_surface.h"
 #include "tile/mirror_sweep.h"
 #include "tile/parallel_sweep.h"
 #include "tile/real6.h"
+#include "tile/strip_surface.h"
 #include "tile/sweep_loop.h"
 #include "tile/sweep_pass.h"
 #include "tile/table_blender.h"
@@ -28,12 +25,11 @@ bool FirstReadSucceeds(const PixelSurface& source) {
   }
 }
 
-// Below a width of 2 the first progress value faults before any pixel: no
-// workers for that. A sweep in place reads what it has written, so its reads
-// must follow its writes.
-bool TakesParallelSweep(const PixelSurface& source, const PixelSurface& result, const SweepOptions& options) {
-  const bool in_place = &result == &source;
-  return !options.reads_in_sweep_order && source.Width() >= 2 && !in_place && FirstReadSucceeds(source);
+// Whether the source may be read ahead in row pieces, on workers too. Below
+// a width of 2 the first progress value faults before any pixel: no workers
+// for that.
+bool ReadsAhead(const PixelSurface& source, const SweepOptions& options) {
+  return !options.reads_in_sweep_order && source.Width() >= 2 && FirstReadSucceeds(source);
 }
 
 // Every pixel as the rule is written: distances, then BlendPixel.
@@ -61,11 +57,16 @@ class LiteralBlender {
   std::int16_t half_h_;
 };
 
-// Whether the row-wise sweep takes it, into another surface or over the picture itself.
-bool TakesRowWiseSweep(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables,
-                       const SweepOptions& options) {
-  return !options.reads_in_sweep_order && source.Width() >= 2 && FirstReadSucceeds(source) &&
-         MirrorSweepFits(source, result, tables);
+// QuadrantSweep once its tables are made. A sweep in place reads what it has
+// written, so its reads must follow its writes.
+void SweepInto(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
+               const SweepOptions& options) {
+  if (&result != &source && ReadsAhead(source, options)) {
+    ParallelSweep(source, result, tables, hooks, options);
+    return;
+  }
+  TableBlender blender(tables, options.instructions);
+  SweepColumns(source, result, hooks, blender);
 }
 
 }  // namespace
@@ -76,36 +77,34 @@ void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std:
   SweepColumns(source, result, hooks, blender);
 }
 
+bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables,
+                            const SweepOptions& options) {
+  return ReadsAhead(source, options) && MirrorSweepFits(source, result, tables);
+}
+
 bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
                             const SweepOptions& options) {
-  return TakesRowWiseSweep(source, result, SweepTables(source.Width(), source.Height(), coefficient), options);
+  return SweepFinishesRowsEarly(source, result, SweepTables(source.Width(), source.Height(), coefficient), options);
+}
+
+void QuadrantSweepOver(PixelSurface& picture, const SweepTables& tables, const SweepHooks& hooks,
+                       const SweepOptions& options) {
+  if (SweepFinishesRowsEarly(picture, picture, tables, options)) {
+    MirrorSweep(picture, picture, tables, hooks, options);
+    return;
+  }
+  const StripSurface copy(picture);
+  SweepInto(copy, picture, tables, hooks, options);
 }
 
 void QuadrantSweepOver(PixelSurface& picture, std::int32_t coefficient, const SweepHooks& hooks,
                        const SweepOptions& options) {
-  const SweepTables tables(picture.Width(), picture.Height(), coefficient);
-  if (TakesRowWiseSweep(picture, picture, tables, options)) {
-    MirrorSweep(picture, picture, tables, hooks, options);
-    return;
-  }
-  MemorySurface copy(picture.Width(), picture.Height());
-  std::vector<TColor> row(static_cast<std::size_t>(std::max<int>(picture.Width(), 0)));
-  for (int y = 0; y < picture.Height(); ++y) {
-    picture.ReadRow(0, y, picture.Width(), row.data());
-    copy.WriteRow(0, y, picture.Width(), row.data());
-  }
-  QuadrantSweep(copy, picture, coefficient, hooks, options);
+  QuadrantSweepOver(picture, SweepTables(picture.Width(), picture.Height(), coefficient), hooks, options);
 }
 
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks, const SweepOptions& options) {
-  const SweepTables tables(source.Width(), source.Height(), coefficient);
-  if (TakesParallelSweep(source, result, options)) {
-    ParallelSweep(source, result, tables, hooks, options);
-    return;
-  }
-  TableBlender blender(tables, options.instructions);
-  SweepColumns(source, result, hooks, blender);
+  SweepInto(source, result, SweepTables(source.Width(), source.Height(), coefficient), hooks, options);
 }
 
 }  // namespace tessmo

@@ -8,6 +8,8 @@
 
 namespace tessmo {
 
+struct SweepTables;
+
 // The tile of `source` into `result` (of the same size), four quadrant passes
 // column by column. Powers are evaluated once per column and row and the
 // coefficient once per sweep; pixels, hook calls and faults are those of
@@ -26,6 +28,9 @@ void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_
 // where no pixel of it can fault, so a writer may start on the file.
 bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, std::int32_t coefficient,
                             const SweepOptions& options = {});
+// The same with the tables made for source's size, for a caller that sweeps next.
+bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables,
+                            const SweepOptions& options = {});
 
 // The tile of `picture` written over it: the pixels QuadrantSweep of a copy
 // of it into it gives, and its hook calls, without a second picture's memory
@@ -33,6 +38,9 @@ bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& resu
 // row-wise sweep, whose units read only the pixels they write); elsewhere a
 // copy is swept. Its reads must not fail.
 void QuadrantSweepOver(PixelSurface& picture, std::int32_t coefficient, const SweepHooks& hooks = {},
+                       const SweepOptions& options = {});
+// The same with tables made for the picture's size.
+void QuadrantSweepOver(PixelSurface& picture, const SweepTables& tables, const SweepHooks& hooks = {},
                        const SweepOptions& options = {});
 
 // The reference: BlendPixel per pixel, exactly as the rule is written.

@@ -23,6 +23,7 @@
 #include "tile/packed_surface.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
+#include "tile/table_blender.h"
 
 namespace tessmo {
 
@@ -125,10 +126,11 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
 
   const int passes = source.alpha ? 2 : 1;
   const SweepOptions sweep_options{options.threads};
+  const SweepTables tables(width, height, options.coefficient);
   TileFigures figures;
   if (measure) figures.before = {width, height, MeasureSeams(tile)};
   auto sweep = [&](BmpRowWriter* rows) {
-    QuadrantSweepOver(tile, options.coefficient, HooksOf(progress, 0, passes, rows), sweep_options);
+    QuadrantSweepOver(tile, tables, HooksOf(progress, 0, passes, rows), sweep_options);
     if (source.alpha) {
       QuadrantSweep(*source.alpha, *alpha_tile, options.coefficient, HooksOf(progress, 1, passes), sweep_options);
       source.alpha.reset();
@@ -138,7 +140,7 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
 
   // A batch tool, like cp or convert, leaves the flush to the device to the system.
   const bool bmp_file = job.output != kStandardStream && job.format == TileFormat::Bmp;
-  if (bmp_file && SweepFinishesRowsEarly(tile, tile, options.coefficient, sweep_options)) {
+  if (bmp_file && SweepFinishesRowsEarly(tile, tile, tables, sweep_options)) {
     // The tile's rows are the file's, stored as the sweep finishes them. The
     // sweep cannot fault, so the file is made before it starts.
     ReplaceFile(
