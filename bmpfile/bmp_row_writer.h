@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "bmpfile/byte_sink.h"
+#include "fileout/byte_sink.h"
 
 namespace tessmo {
 

@@ -14,7 +14,7 @@
 #include "bmpfile/bmp_header.h"
 #include "bmpfile/bmp_layout.h"
 #include "bmpfile/bmp_row_writer.h"
-#include "bmpfile/replace_file.h"
+#include "fileout/replace_file.h"
 #include "tile/packed_surface.h"
 
 namespace tessmo {

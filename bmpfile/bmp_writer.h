@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "bmpfile/byte_sink.h"
-#include "bmpfile/replace_file.h"
+#include "fileout/byte_sink.h"
+#include "fileout/replace_file.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {

@@ -7,7 +7,7 @@
 #include <QImageWriter>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/replace_file.h"
+#include "fileout/replace_file.h"
 #include "formats/format_error.h"
 #include "formats/png_encoder.h"
 #include "formats/webp_encoder.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "bmpfile/byte_sink.h"
+#include "fileout/byte_sink.h"
 #include "formats/tile_format.h"
 #include "tile/pixel_surface.h"
 #include "tile/sweep_options.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/memory_sink.h"
+#include "fileout/memory_sink.h"
 #include "tile/memory_surface.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/byte_sink.h"
-#include "bmpfile/file_sink.h"
-#include "bmpfile/replace_file.h"
+#include "fileout/byte_sink.h"
+#include "fileout/file_sink.h"
+#include "fileout/replace_file.h"
 #include "tile/memory_surface.h"
 
 namespace tessmo {

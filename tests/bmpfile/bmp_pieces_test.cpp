@@ -11,7 +11,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "bmpfile/bmp_layout.h"
-#include "bmpfile/memory_sink.h"
+#include "fileout/memory_sink.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/case_name.h"

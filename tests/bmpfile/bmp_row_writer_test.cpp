@@ -17,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-#include "bmpfile/in_out_error.h"
-#include "bmpfile/memory_sink.h"
-#include "bmpfile/replace_file.h"
+#include "fileout/in_out_error.h"
+#include "fileout/memory_sink.h"
+#include "fileout/replace_file.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"

@@ -10,10 +10,10 @@
 #include <system_error>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/in_out_error.h"
-#include "bmpfile/memory_sink.h"
+#include "fileout/in_out_error.h"
+#include "fileout/memory_sink.h"
 #include "tests/bmpfile/bmp_bytes.h"
-#include "tests/bmpfile/limit_guard.h"
+#include "tests/support/limit_guard.h"
 #include "tests/support/temp_folder.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"

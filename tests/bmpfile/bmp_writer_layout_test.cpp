@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/memory_sink.h"
+#include "fileout/memory_sink.h"
 #include "tests/bmpfile/bmp_bytes.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"

@@ -1,4 +1,4 @@
-#include "bmpfile/replace_file.h"
+#include "fileout/replace_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/in_out_error.h"
+#include "fileout/in_out_error.h"
 #include "tests/bmpfile/bmp_bytes.h"
-#include "tests/bmpfile/limit_guard.h"
+#include "tests/support/limit_guard.h"
 #include "tests/support/temp_folder.h"
 #include "tile/memory_surface.h"
 #include "tests/support/case_name.h"

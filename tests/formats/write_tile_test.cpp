@@ -18,8 +18,8 @@
 #include "tests/support/case_name.h"
 
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/in_out_error.h"
-#include "bmpfile/memory_sink.h"
+#include "fileout/in_out_error.h"
+#include "fileout/memory_sink.h"
 #include "tests/support/temp_folder.h"
 #include "tests/formats/picture_files.h"
 #include "tile/memory_surface.h"

@@ -1,4 +1,4 @@
-#include "bmpfile/writeback_starter.h"
+#include "fileout/writeback_starter.h"
 
 #include <fcntl.h>
 

@@ -1,11 +1,11 @@
-#include "formats/descriptor_sink.h"
+#include "fileout/descriptor_sink.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "bmpfile/host_error_code.h"
-#include "bmpfile/in_out_error.h"
+#include "fileout/host_error_code.h"
+#include "fileout/in_out_error.h"
 
 namespace tessmo {
 

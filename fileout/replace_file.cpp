@@ -1,4 +1,4 @@
-#include "bmpfile/replace_file.h"
+#include "fileout/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "bmpfile/file_sink.h"
-#include "bmpfile/host_error_code.h"
+#include "fileout/file_sink.h"
+#include "fileout/host_error_code.h"
 
 namespace tessmo {
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "bmpfile/host_error_code.h"
-#include "bmpfile/in_out_error.h"
+#include "fileout/host_error_code.h"
+#include "fileout/in_out_error.h"
 #include "tests/support/case_name.h"
 
 namespace tessmo {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "bmpfile/byte_sink.h"
+#include "fileout/byte_sink.h"
 
 namespace tessmo {
 

@@ -1,4 +1,4 @@
-#include "bmpfile/file_sink.h"
+#include "fileout/file_sink.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <system_error>
 
-#include "bmpfile/host_error_code.h"
-#include "bmpfile/in_out_error.h"
+#include "fileout/host_error_code.h"
+#include "fileout/in_out_error.h"
 
 namespace tessmo {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bmpfile/byte_sink.h"
+#include "fileout/byte_sink.h"
 
 namespace tessmo {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "bmpfile/byte_sink.h"
+#include "fileout/byte_sink.h"
 
 namespace tessmo {
 

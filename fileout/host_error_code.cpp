@@ -1,8 +1,8 @@
-#include "bmpfile/host_error_code.h"
+#include "fileout/host_error_code.h"
 
 #include <cerrno>
 
-#include "bmpfile/in_out_error.h"
+#include "fileout/in_out_error.h"
 
 namespace tessmo {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bmpfile/byte_sink.h"
-#include "bmpfile/writeback_starter.h"
+#include "fileout/byte_sink.h"
+#include "fileout/writeback_starter.h"
 
 namespace tessmo {
 

@@ -1,4 +1,4 @@
-#include "bmpfile/in_out_error.h"
+#include "fileout/in_out_error.h"
 
 #include <string>
 
