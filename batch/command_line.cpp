@@ -1,4 +1,4 @@
-#include "tools/tessmo-tile/command_line.h"
+#include "batch/command_line.h"
 
 #include <algorithm>
 #include <optional>

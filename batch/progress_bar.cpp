@@ -1,4 +1,4 @@
-#include "tools/tessmo-tile/progress_bar.h"
+#include "batch/progress_bar.h"
 
 namespace tessmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/tessmo-tile/seam_report.h"
+#include "batch/seam_report.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "tools/tessmo-tile/command_line.h"
-#include "tools/tessmo-tile/tile_pipeline.h"
+#include "batch/command_line.h"
+#include "batch/tile_pipeline.h"
 
 namespace tessmo {
 

@@ -1,4 +1,4 @@
-#include "tools/tessmo-tile/tile_jobs.h"
+#include "batch/tile_jobs.h"
 
 #include <filesystem>
 #include <map>

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/tile_format.h"
-#include "tools/tessmo-tile/command_line.h"
+#include "batch/command_line.h"
 
 namespace tessmo {
 

@@ -1,4 +1,4 @@
-#include "tools/tessmo-tile/tile_pipeline.h"
+#include "batch/tile_pipeline.h"
 
 #include <unistd.h>
 
@@ -11,10 +11,10 @@
 
 #include "bmpfile/bmp_row_writer.h"
 #include "bmpfile/bmp_writer.h"
-#include "bmpfile/replace_file.h"
-#include "bmpfile/host_error_code.h"
+#include "fileout/replace_file.h"
+#include "fileout/host_error_code.h"
 #include "formats/alpha_plane.h"
-#include "formats/descriptor_sink.h"
+#include "fileout/descriptor_sink.h"
 #include "formats/read_picture.h"
 #include "formats/write_tile.h"
 #include "picture/bitmap_surface.h"

@@ -7,8 +7,8 @@
 #include <QImage>
 
 #include "tile/seam_measure.h"
-#include "tools/tessmo-tile/command_line.h"
-#include "tools/tessmo-tile/tile_jobs.h"
+#include "batch/command_line.h"
+#include "batch/tile_jobs.h"
 
 namespace tessmo {
 
