@@ -27,13 +27,4 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
 void WriteBmp24(const std::string& file_name, const PackedSurface& source, ReplaceSync sync = ReplaceSync::kBeforeRename);
 void WriteBmp24(ByteSink& sink, const PackedSurface& source);
 
-// The same bytes again, for the batch tool: the rows are encoded a piece of
-// rows at a time on `threads` threads at once and stored in file order, so
-// the source is read from those threads (see PixelSurface) and not in file
-// order. A failure to read raises what the read raised, after the pieces
-// before it are stored.
-void WriteBmp24InPieces(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source,
-                        int threads, ReplaceSync sync = ReplaceSync::kBeforeRename);
-void WriteBmp24InPieces(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source, int threads);
-
 }  // namespace tessmo

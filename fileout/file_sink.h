@@ -36,7 +36,6 @@ class FileSink final : public ByteSink {
   // Stores what is buffered and closes the file; both are checked.
   void Close();
 
-  int Descriptor() const noexcept { return fd_; }
 
  private:
   void Store(const std::uint8_t* bytes, std::size_t count);

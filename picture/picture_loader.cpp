@@ -29,27 +29,6 @@ PictureKind KindOf(const std::string& extension) {
   RaiseUnknownExtension(extension);
 }
 
-// Rows into strips, through one row of colours per piece.
-class StripRows final : public BmpRowTarget {
- public:
-  explicit StripRows(StripSurface& strips) : strips_(strips) {}
-
-  void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
-               int bytes_per_pixel) override {
-    const int width = strips_.Width();
-    const std::unique_ptr<TColor[]> colors(new TColor[static_cast<std::size_t>(width)]);
-    for (int i = 0; i < count; ++i, rows += row_step) {
-      UnpackBmpRow(rows, width, bytes_per_pixel, colors.get(), [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
-        return MakeColor(static_cast<std::int32_t>(b), static_cast<std::int32_t>(g), static_cast<std::int32_t>(r));
-      });
-      strips_.WriteRow(0, first_y + i, width, colors.get());
-    }
-  }
-
- private:
-  StripSurface& strips_;
-};
-
 // Rows into packed pixels: the file's own bytes, without their padding (and
 // without the unused fourth byte of 32-bit pixels).
 class PackedRows final : public BmpRowTarget {
@@ -81,10 +60,10 @@ Picture LoadKind(PictureKind kind, const PictureFile& file) {
   }
 }
 
-// `Surface` loaded from `file_name`: plain bitmaps through `Target` straight
-// from the file, every other picture copied from its bitmap.
-template <typename Surface, typename Target>
-Surface LoadInto(const std::string& file_name) {
+}  // namespace
+
+// Plain bitmaps straight from the file, every other picture copied from its bitmap.
+PackedSurface LoadPicturePacked(const std::string& file_name) {
   const PictureKind kind = KindOf(PictureExtension(file_name));
   try {
     const PictureFile file(file_name);
@@ -92,20 +71,19 @@ Surface LoadInto(const std::string& file_name) {
       const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
       if (DecodesDirectly(header)) {
         BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
-        Surface surface = Surface::Unset(static_cast<std::int16_t>(header.width), static_cast<std::int16_t>(header.height));
-        Target rows(surface);
+        PackedSurface surface =
+            PackedSurface::Unset(static_cast<std::int16_t>(header.width), static_cast<std::int16_t>(header.height));
+        PackedRows rows(surface);
         DecodeBmpDirectly(file, header, rows);
         return surface;
       }
     }
     Picture picture = LoadKind(kind, file);
-    return Surface(BitmapSurface(picture.Bitmap()));
+    return PackedSurface(BitmapSurface(picture.Bitmap()));
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }
 }
-
-}  // namespace
 
 Picture LoadPicture(const std::string& file_name) {
   // The extension decides before the file is touched.
@@ -117,9 +95,5 @@ Picture LoadPicture(const std::string& file_name) {
     RaiseOutOfMemory();
   }
 }
-
-StripSurface LoadPictureInStrips(const std::string& file_name) { return LoadInto<StripSurface, StripRows>(file_name); }
-
-PackedSurface LoadPicturePacked(const std::string& file_name) { return LoadInto<PackedSurface, PackedRows>(file_name); }
 
 }  // namespace tessmo

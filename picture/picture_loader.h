@@ -4,7 +4,6 @@
 
 #include "picture/picture.h"
 #include "tile/packed_surface.h"
-#include "tile/strip_surface.h"
 
 namespace tessmo {
 
@@ -15,13 +14,9 @@ namespace tessmo {
 // result keeps its previous picture on failure.
 Picture LoadPicture(const std::string& file_name);
 
-// The same file's pixels in strips, as the sweep reads them; plain bitmaps go
-// there straight from the file. Raises what LoadPicture raises, and
-// EInvalidGraphicOperation for a picture that is not a bitmap.
-StripSurface LoadPictureInStrips(const std::string& file_name);
-
-// The same in packed rows, which take a quarter less room; plain bitmaps are
-// then their file's bytes, copied row by row.
+// The same file's pixels in packed rows, as the sweep reads them; plain
+// bitmaps are their file's bytes, copied row by row. Raises what LoadPicture
+// raises, and EInvalidGraphicOperation for a picture that is not a bitmap.
 PackedSurface LoadPicturePacked(const std::string& file_name);
 
 }  // namespace tessmo

@@ -7,7 +7,7 @@
 
 namespace tessmo {
 
-// A plain in-memory picture, for the batch tool, tests and benchmarks.
+// A plain in-memory picture, for tests and benchmarks.
 class MemorySurface final : public PixelSurface {
  public:
   MemorySurface(std::int16_t width, std::int16_t height, TColor fill = 0);

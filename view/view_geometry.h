@@ -17,7 +17,6 @@ class ViewGeometry {
   void SetContentSize(QSizeF size);
   void SetViewportSize(QSizeF size);
   QSizeF ContentSize() const { return content_; }
-  QSizeF ViewportSize() const { return viewport_; }
 
   double Zoom() const { return zoom_; }
   QPointF Origin() const { return origin_; }

@@ -62,10 +62,6 @@ QImage AsImage(const PixelSurface& surface) {
   return image;
 }
 
-Outcome InStrips(const std::string& path) {
-  return OutcomeOf([&] { return AsImage(LoadPictureInStrips(path)); });
-}
-
 Outcome Packed(const std::string& path) {
   return OutcomeOf([&] { return AsImage(LoadPicturePacked(path)); });
 }
@@ -87,8 +83,7 @@ std::string Difference(const QImage& expected, const QImage& actual) {
 
 void ExpectSameOutcome(const std::string& path) {
   const Outcome qt = ThroughQt(path);
-  for (const auto& [how, outcome] : {std::pair{"LoadPicture", Loaded(path)}, std::pair{"in strips", InStrips(path)},
-                                     std::pair{"packed", Packed(path)}}) {
+  for (const auto& [how, outcome] : {std::pair{"LoadPicture", Loaded(path)}, std::pair{"packed", Packed(path)}}) {
     EXPECT_EQ(outcome.failure, qt.failure) << how;
     if (qt.failure.empty() && outcome.failure.empty()) {
       EXPECT_EQ(Difference(qt.image, outcome.image), "") << how;
