@@ -7,8 +7,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "bmpfile/bmp_header.h"
@@ -16,6 +14,7 @@
 #include "bmpfile/bmp_row_writer.h"
 #include "fileout/replace_file.h"
 #include "tile/packed_surface.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -59,13 +58,8 @@ class PieceEncoder {
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::min(threads, kMostEncoders)), pieces_);
     slots_.resize(std::min<std::size_t>(pieces_, workers * kPiecesPerThread));
     for (Slot& slot : slots_) slot.bytes.reset(new std::uint8_t[static_cast<std::size_t>(piece_rows_) * row_bytes_]);
-    for (std::size_t i = 0; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
+    // Without a worker the calling thread encodes each piece itself.
+    threads_.Start(static_cast<int>(workers), [this] { Work(); });
   }
 
   ~PieceEncoder() {
@@ -74,7 +68,7 @@ class PieceEncoder {
       stop_ = true;
     }
     slot_free_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    threads_.JoinAll();
   }
 
   PieceEncoder(const PieceEncoder&) = delete;
@@ -83,7 +77,7 @@ class PieceEncoder {
   void StoreAll(ByteSink& sink) {
     for (std::size_t index = 0; index < pieces_; ++index) {
       Slot& slot = slots_[index % slots_.size()];
-      if (threads_.empty()) {
+      if (threads_.Size() == 0) {
         Encode(index, slot);
       } else {
         std::unique_lock lock(mutex_);
@@ -153,7 +147,7 @@ class PieceEncoder {
   int piece_rows_;
   std::size_t pieces_;
   std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
+  ThreadGroup threads_;
   std::mutex mutex_;
   std::condition_variable slot_free_;
   std::condition_variable piece_done_;

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <utility>
 
 #include "fileout/host_error_code.h"
 #include "fileout/in_out_error.h"
@@ -127,13 +127,13 @@ void FileSink::StartWriteback() {
 
 bool FileSink::HasWriteback() {
   if (writeback_) return true;
-  try {
-    writeback_ = std::make_unique<WritebackStarter>(fd_);
-    return true;
-  } catch (const std::system_error&) {
+  auto starter = std::make_unique<WritebackStarter>(fd_);
+  if (!starter->Running()) {
     regular_ = false;  // no thread to be had: the system writes back alone
     return false;
   }
+  writeback_ = std::move(starter);
+  return true;
 }
 
 }  // namespace tessmo
