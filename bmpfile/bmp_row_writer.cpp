@@ -27,8 +27,7 @@ BmpRowWriter::BmpRowWriter(ByteSink& sink, const PackedSurface& picture, Order o
   // The padding stays zero from here on: only pixels are copied in.
   piece_rows_ = static_cast<int>(std::clamp<std::size_t>(kPieceBytes / row_bytes_, 1, static_cast<std::size_t>(height)));
   piece_.resize(row_bytes_ * static_cast<std::size_t>(piece_rows_));
-  const std::uint64_t end = kHeaderSize + static_cast<std::uint64_t>(row_bytes_) * static_cast<std::uint64_t>(height);
-  if (order != kAsFinished || !sink.BeginPlacedWrites(end)) return;
+  if (order != kAsFinished || !sink.BeginPlacedWrites(BmpFileSize(width, static_cast<std::uint32_t>(height)))) return;
   placed_ = true;
   stored_.assign(static_cast<std::size_t>(height), false);
   // Without a thread Finish stores every row.

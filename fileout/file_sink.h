@@ -11,6 +11,10 @@
 
 namespace tessmo {
 
+// Whether a file may grow to `end` bytes: a write that starts beyond the
+// size limit raises SIGXFSZ instead of failing.
+bool FitsSizeLimit(std::uint64_t end);
+
 // An open file written through a buffer. Write and Close raise EInOutError
 // where the host call fails; a sink destroyed without Close (on an error path)
 // closes its file unchecked. A regular file's stored bytes go to the system's
