@@ -19,6 +19,7 @@
 #include "batch/seam_report.h"
 #include "batch/tile_jobs.h"
 #include "batch/tile_pipeline.h"
+#include "fileout/interrupt_hold.h"
 #include "picture/out_of_memory.h"
 #include "version/version.h"
 
@@ -114,6 +115,8 @@ int RunTileCommand(int argc, char** argv) {
   // A file-size limit then fails the write with EFBIG, reported as a full disk,
   // instead of killing the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // An interrupted run leaves no unfinished file and stops a shell loop.
+  tessmo::RemoveTemporaryFilesOnInterrupt();
   previous_filter = QLoggingCategory::installFilter(QuietPluginLoader);
   tessmo::CommandLine line;
   std::vector<tessmo::TileJob> jobs;

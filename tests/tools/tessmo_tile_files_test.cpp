@@ -1,5 +1,5 @@
 // The user's files under tessmo-tile's failures: a read-only folder with a
-// writable target, a signal during the sweep.
+// writable target, a signal during the write.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +45,8 @@ const std::string kOldContents(1000, 'o');
   if (bytes == kOldContents) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << path << " holds " << bytes.size() << " other bytes";
 }
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // ---------------------------------------------------------------- a folder that takes no new file
 
@@ -162,6 +164,32 @@ class LargeTile : public TessmoTile {
     return test::EndOf(status);
   }
 };
+
+// SIGTERM once the temporary file has bytes: the tool ends by the signal
+// (so a shell loop stops too), its temporary file is gone and the old file
+// is whole.
+TEST_F(LargeTile, TerminatedDuringTheWriteLeavesNoTemporaryFile) {
+  const fs::path input = SparseBlackPicture();
+  const fs::path output = Path("out.bmp");
+  WriteText(output, kOldContents);
+  const std::vector<std::string> entries = Entries();
+  int errors = -1;
+  const pid_t tool = Start({input.string(), output.string()}, [] {}, errors);
+  ASSERT_GT(tool, 0);
+  const std::string mark = ".out.bmp.tessmo-unfinished-";
+  const test::ChildEnd end = TerminateWhen(tool, [&] {
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::error_code error;
+      if (entry.path().filename().string().starts_with(mark) && fs::file_size(entry.path(), error) > 0) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return false;
+  });
+  close(errors);
+  EXPECT_EQ(end, test::ChildEnd::Killed(SIGTERM)) << "the signal came before the end";
+  EXPECT_EQ(Entries(), entries) << "a temporary file was left";
+  EXPECT_TRUE(HoldsTheOldContents(output));
+}
 
 // Rewritten in place, the old file changes only once the tile is made: a
 // signal during the sweep (on one thread, which takes seconds) ends the tool

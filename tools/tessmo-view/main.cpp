@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include "fileout/interrupt_hold.h"
 #include "platform/application.h"
 #include "platform/handler_dispatch.h"
 #include "version/version.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     std::printf("%s (Tessmo) ver %s\n", kName, tessmo::kVersionText);
     return 0;
   }
+  tessmo::RemoveTemporaryFilesOnInterrupt();
   QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
   QCoreApplication::setApplicationName(QString::fromLatin1(kName));
   tessmo::Application application(argc, argv);
