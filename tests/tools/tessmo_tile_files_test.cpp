@@ -1,5 +1,5 @@
-// The user's files under tessmo-tile's failures: a read-only folder with a
-// writable target, a signal during the write.
+// The user's files under tessmo-tile's failures: an output that is an input,
+// a read-only folder with a writable target, a signal during the write.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -47,6 +47,71 @@ const std::string kOldContents(1000, 'o');
 }
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// ---------------------------------------------------------------- an output that is an input
+
+struct SameFileCase {
+  const char* name;
+  std::vector<std::string> args;      // relative names are files in the test's folder
+  std::vector<std::string> links;     // "link=target": symbolic, "link:target": hard
+  std::vector<std::string> named;     // what the message must name
+};
+
+std::ostream& operator<<(std::ostream& os, const SameFileCase& c) { return os << c.name; }
+
+class OutputIsAnInput : public TessmoTile, public ::testing::WithParamInterface<SameFileCase> {};
+
+// A usage error before any work, naming the output and the input it is:
+// every file stays byte for byte and no other file appears.
+TEST_P(OutputIsAnInput, IsAUsageErrorAndNothingIsWritten) {
+  const SameFileCase& c = GetParam();
+  WritePicture("a.bmp", 6, 4);
+  WritePicture("xa.bmp", 5, 3);
+  test::MakePicture("png", Path("p.png"));
+  test::MakePicture("png-rgba", Path("q.png"));
+  fs::create_directory(Path("sub"));
+  for (const std::string& link : c.links) {
+    const std::size_t at = link.find_first_of("=:");
+    const fs::path name = Path(link.substr(0, at));
+    if (link[at] == '=') fs::create_symlink(link.substr(at + 1), name);
+    if (link[at] == ':') fs::create_hard_link(Path(link.substr(at + 1)), name);
+  }
+  // Each file's bytes, standard output and error aside, which the run makes.
+  const auto contents = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const std::string& name : Entries()) {
+      if (name != "stdout" && name != "stderr" && !fs::is_directory(Path(name))) files.emplace_back(name, ReadAll(Path(name)));
+    }
+    return files;
+  };
+  const auto before = contents();
+
+  const Outcome outcome = Run(InFolder(c.args));
+  EXPECT_EQ(outcome.exit_code, 2) << outcome.err;
+  EXPECT_NE(outcome.err.find("is also the input"), std::string::npos) << outcome.err;
+  for (const std::string& name : c.named) EXPECT_NE(outcome.err.find("'" + Path(name).string() + "'"), std::string::npos) << outcome.err;
+  EXPECT_EQ(contents(), before) << "a file changed or appeared";
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Forms, OutputIsAnInput, ::testing::Values(
+    SameFileCase{"PatternNamesAnotherInput", {"-o", "x%s.bmp", "a.bmp", "xa.bmp"},  {},                 {"xa.bmp", "a.bmp"}},
+    SameFileCase{"PatternOverEveryInput",    {"-o", "%s.png", "p.png", "q.png"},    {},                 {"p.png"}},
+    SameFileCase{"OneFileTwice",             {"p.png", "p.png"},                    {},                 {"p.png"}},
+    SameFileCase{"ThroughASymbolicLink",     {"p.png", "link.png"},                 {"link.png=p.png"}, {"link.png", "p.png"}},
+    SameFileCase{"ThroughAHardLink",         {"a.bmp", "hard.bmp"},                 {"hard.bmp:a.bmp"}, {"hard.bmp", "a.bmp"}},
+    SameFileCase{"ThroughAnotherPath",       {"a.bmp", "sub/../a.bmp"},             {},                 {"sub/../a.bmp", "a.bmp"}},
+    SameFileCase{"LinkAsTheOutput",          {"-o", "%s.bmp", "ln.png", "a.bmp"},   {"ln.bmp=a.bmp", "ln.png=p.png"}, {"ln.bmp", "ln.png", "a.bmp"}}
+), test::CaseName());
+// clang-format on
+
+// Standard input and output are no files of the run: "-" to "-" is a tile.
+TEST_F(TessmoTile, StandardInputToStandardOutputIsNoSameFile) {
+  const fs::path input = WritePicture("in.bmp", 6, 4);
+  const Outcome outcome = Run({"-", "-"}, input);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, ExpectedTile(input, 20));
+}
 
 // ---------------------------------------------------------------- a folder that takes no new file
 
