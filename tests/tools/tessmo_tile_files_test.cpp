@@ -1,5 +1,6 @@
 // The user's files under tessmo-tile's failures: an output that is an input,
-// a read-only folder with a writable target, a signal during the write.
+// a read-only folder with a writable target, a signal during the write, and
+// standard output that cannot be written.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -288,6 +289,43 @@ TEST_F(LargeTile, TerminatedWhileSweepingForARewriteInPlaceKeepsTheOldFile) {
   EXPECT_TRUE(HoldsTheOldContents(output));
   EXPECT_EQ(Entries().size(), 2u) << "only the input and the locked folder";
 }
+
+// ---------------------------------------------------------------- standard output
+
+// Lines that cannot be written are a failure, with a word on standard error.
+struct StdoutCase {
+  const char* name;
+  std::vector<std::string> args;  // relative names are files in the test's folder
+  bool closed;                    // standard output closed, else /dev/full
+  const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& os, const StdoutCase& c) { return os << c.name; }
+
+class UnwritableStandardOutput : public TessmoTile, public ::testing::WithParamInterface<StdoutCase> {};
+
+TEST_P(UnwritableStandardOutput, ExitsOneWithAMessage) {
+  const StdoutCase& c = GetParam();
+  WritePicture("a.bmp", 6, 4);
+  WritePicture("b.bmp", 5, 3);
+  const Outcome outcome = RunPiped(InFolder(c.args), [&] {
+    close(STDOUT_FILENO);
+    if (!c.closed) open("/dev/full", O_WRONLY);  // takes descriptor 1
+  });
+  EXPECT_EQ(outcome.exit_code, 1) << outcome.err;
+  EXPECT_EQ(outcome.err, std::string("tessmo-tile: cannot write to standard output: ") + c.reason + "\n");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Reports, UnwritableStandardOutput, ::testing::Values(
+    StdoutCase{"MeasureToAFullDisk",     {"--measure", "a.bmp", "b.bmp"},                 false, "No space left on device"},
+    StdoutCase{"MeasureJsonToAFullDisk", {"--measure", "--report=json", "a.bmp"},         false, "No space left on device"},
+    StdoutCase{"ReportToAFullDisk",      {"--report", "a.bmp", "out.bmp"},                false, "No space left on device"},
+    StdoutCase{"ReportForManyInputs",    {"--report", "-o", "%s-t.bmp", "a.bmp", "b.bmp"}, false, "No space left on device"},
+    StdoutCase{"MeasureToAClosedOutput", {"--measure", "a.bmp"},                          true,  "Bad file descriptor"},
+    StdoutCase{"ReportToAClosedOutput",  {"--report", "a.bmp", "out.bmp"},                true,  "Bad file descriptor"}
+), test::CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace tessmo
