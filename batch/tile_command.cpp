@@ -18,6 +18,7 @@
 #include "batch/seam_report.h"
 #include "batch/tile_jobs.h"
 #include "batch/tile_pipeline.h"
+#include "fileout/file_error.h"
 #include "fileout/interrupt_hold.h"
 #include "fileout/standard_output.h"
 #include "picture/out_of_memory.h"
@@ -43,6 +44,8 @@ bool Attempt(const std::string& who, const std::function<void()>& work) {
     } catch (const std::bad_alloc&) {
       tessmo::RaiseOutOfMemory();  // the same message as the loader's
     }
+  } catch (const tessmo::EFileError& error) {
+    message = error.Specific();
   } catch (const tessmo::Exception& error) {
     message = error.Message();
   } catch (const std::exception& error) {

@@ -117,6 +117,10 @@ void ReserveRoom(int fd, std::uint64_t size) {
   RaiseHostError(error);
 }
 
+[[noreturn]] void RaiseIsDirectory(const std::string& file_name) {
+  throw EInOutError(InOutCodeFromErrno(EISDIR), file_name + ": " + std::strerror(EISDIR));
+}
+
 }  // namespace
 
 FileReplacement::FileReplacement(const std::string& file_name, std::uint64_t size, ReplaceSync sync)
@@ -126,6 +130,7 @@ FileReplacement::FileReplacement(const std::string& file_name, std::uint64_t siz
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) RaiseHostError(errno);
+  if (exists && S_ISDIR(old.st_mode)) RaiseIsDirectory(file_name);
   const std::string base = target.filename().string();
   if (base.empty() || base == "." || base == ".." || (exists && !S_ISREG(old.st_mode))) {
     way_ = Way::kAsItIs;

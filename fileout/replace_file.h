@@ -28,7 +28,7 @@ enum class ReplaceSync { kNone, kBeforeRename };
 // It is recorded while it is there (TemporaryFileEntry), for the programs
 // whose interrupt handlers remove it. Destroyed without Commit (an exception from the write, say), it removes
 // that file. Host failures raise EInOutError with the code of the failing
-// call.
+// call; a directory as the target raises one that says so.
 //
 // An existing target keeps its permission bits (and its owner and group
 // where the process may set them); a symbolic link stays and the file it

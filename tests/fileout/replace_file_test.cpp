@@ -363,6 +363,25 @@ TEST(ReplaceFile, LinkLoopIsAnInvalidName) {
   EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::string>{"a.bmp", "b.bmp"}));
 }
 
+// The window keeps its one message for a folder; the tools say what it is.
+TEST(ReplaceFile, FolderAsTheTargetSaysItIsAFolder) {
+  TempFolder folder;
+  const fs::path target = folder / "tiles";
+  fs::create_directory(target);
+  fs::create_symlink("tiles", folder / "link");
+  for (const fs::path& given : {target, folder / "link"}) {
+    try {
+      Replace(given, kNewContents);
+      ADD_FAILURE() << "a folder was written: " << given;
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Code(), kAccessDenied);
+      EXPECT_EQ(e.Message(), "ファイルへのアクセスが拒否されました");
+      EXPECT_EQ(e.Specific(), given.string() + ": Is a directory");
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(target));
+}
+
 TEST(ReplaceFile, DeviceIsWrittenAsItIsAndStaysADevice) {
   FileReplacement file("/dev/null", kNewContents.size());
   EXPECT_FALSE(file.InPlace());

@@ -1,6 +1,6 @@
 // The user's files under tessmo-tile's failures: an output that is an input,
-// a read-only folder with a writable target, a signal during the write, and
-// standard output that cannot be written.
+// a read-only folder with a writable target, a signal during the write,
+// standard output that cannot be written, and inputs that are no pictures.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -326,6 +326,43 @@ INSTANTIATE_TEST_SUITE_P(Reports, UnwritableStandardOutput, ::testing::Values(
     StdoutCase{"ReportToAClosedOutput",  {"--report", "a.bmp", "out.bmp"},                true,  "Bad file descriptor"}
 ), test::CaseName());
 // clang-format on
+
+// ---------------------------------------------------------------- inputs and outputs that are no pictures
+
+// Each says what it is beside its name; a missing file keeps the plain message.
+TEST_F(TessmoTile, InputsAndOutputsSayWhatTheyAre) {
+  WritePicture("in.bmp", 6, 4);
+  fs::create_directory(Path("folder.png"));
+  fs::create_directory(Path("folder.bmp"));
+  fs::create_directory(Path("tiles"));
+  fs::create_directory(Path("in"));
+  WritePicture("private.bmp", 6, 4);
+  // Root's own file is private enough for the unused user the tool runs as.
+  chmod(Path("private.bmp").c_str(), geteuid() == 0 ? 0600 : 0000);
+  struct Row {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  const std::string in = Path("in.bmp").string();
+  for (const Row& row : {
+           Row{{Path("folder.png").string(), Path("o.bmp").string()}, Path("folder.png").string() + ": Is a directory"},
+           Row{{Path("folder.bmp").string(), Path("o.bmp").string()}, Path("folder.bmp").string() + ": Is a directory"},
+           Row{{Path("private.bmp").string(), Path("o.bmp").string()}, Path("private.bmp").string() + ": Permission denied"},
+           Row{{"/dev/zero", Path("o.bmp").string()}, "/dev/zero: is a character device, not a regular file"},
+           Row{{Path("absent.png").string(), Path("o.bmp").string()}, "ファイル " + Path("absent.png").string() + " は開けません"},
+           Row{{in, Path("tiles").string()}, Path("tiles").string() + ": Is a directory"},
+           Row{{"-o", Path("%s").string(), in}, in + ": " + Path("in").string() + ": Is a directory"},
+       }) {
+    const Outcome outcome = RunPiped(row.args, [] {
+      alarm(30);
+      if (!test::BecomeUnprivileged()) _exit(99);
+    });
+    EXPECT_EQ(outcome.exit_code, 1) << row.said;
+    EXPECT_EQ(outcome.err, "tessmo-tile: " + row.said + "\n");
+    EXPECT_FALSE(fs::exists(Path("o.bmp"))) << row.said;
+  }
+  EXPECT_TRUE(fs::is_empty(Path("tiles")));
+}
 
 }  // namespace
 }  // namespace tessmo

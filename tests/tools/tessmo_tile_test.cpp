@@ -151,11 +151,15 @@ TEST_F(TessmoTile, InputsThatAreNoRegularFilesFailAtOnce) {
   ASSERT_EQ(listen(listener, 1), 0);
   const fs::path device = Path("device.bmp");  // the name decides the loader
   fs::create_symlink("/dev/zero", device);
-  for (const fs::path& input : {fifo, socket_path, device}) {
-    const Outcome outcome = RunPiped({input.string(), Path("out.bmp").string()}, [] { alarm(30); });
-    EXPECT_EQ(outcome.exit_code, 1) << input << ": " << outcome.err;
-    EXPECT_EQ(outcome.err, "tessmo-tile: ファイル " + input.string() + " は開けません\n") << input;
-    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << input;
+  struct Row {
+    fs::path input;
+    std::string kind;
+  };
+  for (const Row& row : {Row{fifo, "a FIFO"}, Row{socket_path, "a socket"}, Row{device, "a character device"}}) {
+    const Outcome outcome = RunPiped({row.input.string(), Path("out.bmp").string()}, [] { alarm(30); });
+    EXPECT_EQ(outcome.exit_code, 1) << row.input << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "tessmo-tile: " + row.input.string() + ": is " + row.kind + ", not a regular file\n") << row.input;
+    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << row.input;
   }
   close(listener);
 }
