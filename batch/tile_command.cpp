@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QLoggingCategory>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +18,9 @@
 #include "batch/seam_report.h"
 #include "batch/tile_jobs.h"
 #include "batch/tile_pipeline.h"
+#include "fileout/file_error.h"
+#include "fileout/interrupt_hold.h"
+#include "fileout/standard_output.h"
 #include "picture/out_of_memory.h"
 #include "version/version.h"
 
@@ -42,6 +44,8 @@ bool Attempt(const std::string& who, const std::function<void()>& work) {
     } catch (const std::bad_alloc&) {
       tessmo::RaiseOutOfMemory();  // the same message as the loader's
     }
+  } catch (const tessmo::EFileError& error) {
+    message = error.Specific();
   } catch (const tessmo::Exception& error) {
     message = error.Message();
   } catch (const std::exception& error) {
@@ -51,19 +55,16 @@ bool Attempt(const std::string& who, const std::function<void()>& work) {
   return false;
 }
 
+// Standard output that takes no more: no later line could reach it either,
+// so the run ends there, with exit status 1.
+struct StandardOutputLost {};
+
 void Print(const std::string& line) {
-  std::fputs(line.c_str(), stdout);
-  std::fflush(stdout);
+  if (!tessmo::PrintToStandardOutput(kName, line)) throw StandardOutputLost{};
 }
 
 // Help that cannot be written is a failure, as for any command-line tool.
-int PrintHelp(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", kName, std::strerror(errno));
-    return 1;
-  }
-  return 0;
-}
+int PrintHelp(const std::string& text) { return tessmo::PrintToStandardOutput(kName, text) ? 0 : 1; }
 
 // The image reader looks at every format plugin; one that cannot be loaded
 // (no descriptor left, say) is no concern of a run that reads BMP, and its
@@ -106,6 +107,15 @@ int RunMeasures(const tessmo::CommandLine& line) {
   return failed ? 1 : 0;
 }
 
+// The run, ended early when standard output is lost.
+int RunAction(const tessmo::CommandLine& line, const std::vector<tessmo::TileJob>& jobs) {
+  try {
+    return line.action == tessmo::CommandAction::Measure ? RunMeasures(line) : RunTiles(line, jobs);
+  } catch (const StandardOutputLost&) {
+    return 1;
+  }
+}
+
 }  // namespace
 
 namespace tessmo {
@@ -114,6 +124,8 @@ int RunTileCommand(int argc, char** argv) {
   // A file-size limit then fails the write with EFBIG, reported as a full disk,
   // instead of killing the process without a word.
   std::signal(SIGXFSZ, SIG_IGN);
+  // An interrupted run leaves no unfinished file and stops a shell loop.
+  tessmo::RemoveTemporaryFilesOnInterrupt();
   previous_filter = QLoggingCategory::installFilter(QuietPluginLoader);
   tessmo::CommandLine line;
   std::vector<tessmo::TileJob> jobs;
@@ -129,7 +141,6 @@ int RunTileCommand(int argc, char** argv) {
     case tessmo::CommandAction::Version:
       return PrintHelp(std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n");
     case tessmo::CommandAction::Measure:
-      return RunMeasures(line);
     case tessmo::CommandAction::Run:
       break;
   }
@@ -138,7 +149,7 @@ int RunTileCommand(int argc, char** argv) {
       return UsageFailure("standard output is a terminal: a tile is written there only through a pipe or a file");
     }
   }
-  return RunTiles(line, jobs);
+  return RunAction(line, jobs);
 }
 
 }  // namespace tessmo

@@ -1,7 +1,10 @@
 #include "batch/tile_jobs.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "formats/format_error.h"
 
@@ -28,6 +31,32 @@ std::string SameFileKey(const std::string& output) {
   return std::filesystem::absolute(output).lexically_normal().string();
 }
 
+// A file that exists, as the system knows it whatever the path to it.
+struct FileIdentity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& name) {
+  struct stat info {};
+  if (name == kStandardStream || ::stat(name.c_str(), &info) != 0) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+// An output that is one of the run's inputs, through any name or link, would
+// be replaced before it is read, or be the picture its own tile replaces.
+void CheckNotAnInput(const std::string& output, const std::string& input_of_output, const std::vector<std::string>& inputs,
+                     const std::vector<std::optional<FileIdentity>>& identities) {
+  const std::optional<FileIdentity> written = IdentityOf(output);
+  if (!written) return;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (identities[i] == written) {
+      throw UsageError{"'" + output + "', the output of '" + input_of_output + "', is also the input '" + inputs[i] + "'"};
+    }
+  }
+}
+
 }  // namespace
 
 std::string OutputFor(const std::string& pattern, const std::string& input) {
@@ -42,6 +71,8 @@ std::string OutputFor(const std::string& pattern, const std::string& input) {
 std::vector<TileJob> PlanTileJobs(const CommandLine& line) {
   std::vector<TileJob> jobs;
   std::map<std::string, std::string> input_of;  // by output
+  std::vector<std::optional<FileIdentity>> identities;
+  for (const std::string& input : line.inputs) identities.push_back(IdentityOf(input));
   for (const std::string& input : line.inputs) {
     const std::string output = line.pattern ? OutputFor(*line.pattern, input) : line.output;
     if (output == kStandardStream && line.report != ReportStyle::None) {
@@ -51,6 +82,7 @@ std::vector<TileJob> PlanTileJobs(const CommandLine& line) {
     if (!fresh) {
       throw UsageError{"'" + earlier->second + "' and '" + input + "' would both be written to '" + output + "'"};
     }
+    CheckNotAnInput(output, input, line.inputs, identities);
     jobs.push_back({input, output, FormatFor(line, output)});
   }
   return jobs;

@@ -16,8 +16,9 @@ struct TileJob {
 
 // Every tile the command line asks for, in the order of its inputs, with the
 // format each is written in. Raises UsageError, before any work, for an
-// output whose extension names no format, and for two inputs that would
-// write the same output.
+// output whose extension names no format, for two inputs that would write
+// the same output, and for an output that is the same file as any input
+// (by device and inode, so through any path or link).
 std::vector<TileJob> PlanTileJobs(const CommandLine& line);
 
 // PATTERN with every "%s" replaced by the input's name without its folder

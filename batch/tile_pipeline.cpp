@@ -141,16 +141,19 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   // A batch tool, like cp or convert, leaves the flush to the device to the system.
   const bool bmp_file = job.output != kStandardStream && job.format == TileFormat::Bmp;
   if (bmp_file && SweepFinishesRowsEarly(tile, tile, tables, sweep_options)) {
-    // The tile's rows are the file's, stored as the sweep finishes them. The
-    // sweep cannot fault, so the file is made before it starts.
-    ReplaceFile(
-        job.output,
-        [&](ByteSink& sink) {
-          BmpRowWriter writer(sink, tile);
-          sweep(&writer);
-          writer.Finish();
-        },
-        ReplaceSync::kNone);
+    // The sweep cannot fault, so the file is made before it starts.
+    FileReplacement file(job.output, BmpFileSize(width, height), ReplaceSync::kNone);
+    if (file.InPlace()) {
+      // An old file rewritten in place changes only once the tile is whole.
+      sweep(nullptr);
+      WriteBmp24(file.Sink(), tile);
+    } else {
+      // The tile's rows are the new file's, stored as the sweep finishes them.
+      BmpRowWriter writer(file.Sink(), tile);
+      sweep(&writer);
+      writer.Finish();
+    }
+    file.Commit();
   } else if (bmp_file) {
     sweep(nullptr);
     WriteBmp24(job.output, tile, ReplaceSync::kNone);

@@ -18,10 +18,11 @@ void put32(std::uint8_t*& at, std::uint32_t value) {
 
 BmpHeader MakeBmpHeader(std::uint32_t W, std::uint32_t H) {
   const std::uint32_t image_size = RowLength(W) * H;
+  const auto file_size = static_cast<std::uint32_t>(BmpFileSize(W, H));
   BmpHeader header{};
   std::uint8_t* at = header.data();
   put16(at, kBmpSignature);             // bfType
-  put32(at, kHeaderSize + image_size);  // bfSize
+  put32(at, file_size);                 // bfSize
   put16(at, 0);                         // bfReserved1
   put16(at, 0);                         // bfReserved2
   put32(at, kHeaderSize);               // bfOffBits

@@ -27,4 +27,9 @@ constexpr std::uint32_t RowPad(std::uint32_t W) {
 
 constexpr std::uint32_t RowLength(std::uint32_t W) { return kBytesPerPixel * W + RowPad(W); }
 
+// The whole file's bytes, header included, known before a pixel is written.
+constexpr std::uint64_t BmpFileSize(std::uint32_t W, std::uint32_t H) {
+  return kHeaderSize + static_cast<std::uint64_t>(RowLength(W)) * H;
+}
+
 }  // namespace tessmo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <system_error>
 
 #include "bmpfile/bmp_header.h"
 #include "bmpfile/bmp_layout.h"
@@ -28,31 +27,27 @@ BmpRowWriter::BmpRowWriter(ByteSink& sink, const PackedSurface& picture, Order o
   // The padding stays zero from here on: only pixels are copied in.
   piece_rows_ = static_cast<int>(std::clamp<std::size_t>(kPieceBytes / row_bytes_, 1, static_cast<std::size_t>(height)));
   piece_.resize(row_bytes_ * static_cast<std::size_t>(piece_rows_));
-  const std::uint64_t end = kHeaderSize + static_cast<std::uint64_t>(row_bytes_) * static_cast<std::uint64_t>(height);
-  if (order != kAsFinished || !sink.BeginPlacedWrites(end)) return;
+  if (order != kAsFinished || !sink.BeginPlacedWrites(BmpFileSize(width, static_cast<std::uint32_t>(height)))) return;
   placed_ = true;
   stored_.assign(static_cast<std::size_t>(height), false);
-  try {
-    thread_ = std::thread([this] { Work(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: Finish stores every row.
-  }
+  // Without a thread Finish stores every row.
+  thread_.Start(1, [this] { Work(); });
 }
 
 BmpRowWriter::~BmpRowWriter() {
-  if (!thread_.joinable()) return;
+  if (thread_.Size() == 0) return;
   {
     const std::lock_guard lock(mutex_);
     waiting_.clear();
     stop_ = true;
   }
   more_.notify_one();
-  thread_.join();
+  thread_.JoinAll();
 }
 
 void BmpRowWriter::RowsDone(int first, int count) {
   assert(first >= 0 && count >= 0 && first + count <= picture_.Height());
-  if (!thread_.joinable() || count <= 0) return;
+  if (thread_.Size() == 0 || count <= 0) return;
   {
     const std::lock_guard lock(mutex_);
     waiting_.emplace_back(first, count);
@@ -71,13 +66,13 @@ void BmpRowWriter::Finish() {
     }
     return;
   }
-  if (thread_.joinable()) {
+  if (thread_.Size() > 0) {
     {
       const std::lock_guard lock(mutex_);
       stop_ = true;
     }
     more_.notify_one();
-    thread_.join();
+    thread_.JoinAll();
   }
   if (failure_) std::rethrow_exception(failure_);
   for (int y = 0; y < height;) {

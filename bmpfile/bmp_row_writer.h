@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "fileout/byte_sink.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -59,7 +59,7 @@ class BmpRowWriter {
   std::vector<std::pair<int, int>> waiting_;  // first row, count
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;
+  ThreadGroup thread_;  // of one, where the system gives it
 };
 
 }  // namespace tessmo

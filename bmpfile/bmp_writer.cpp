@@ -51,12 +51,17 @@ void WriteBmp24(ByteSink& sink, const PackedSurface& source) {
   writer.Finish();
 }
 
+std::uint64_t BmpFileSize(std::int16_t W, std::int16_t H) {
+  return BmpFileSize(static_cast<std::uint32_t>(std::max<int>(W, 0)), static_cast<std::uint32_t>(std::max<int>(H, 0)));
+}
+
 void WriteBmp24(const std::string& file_name, const PackedSurface& source, ReplaceSync sync) {
-  ReplaceFile(file_name, [&](ByteSink& sink) { WriteBmp24(sink, source); }, sync);
+  ReplaceFile(file_name, BmpFileSize(source.Width(), source.Height()), [&](ByteSink& sink) { WriteBmp24(sink, source); },
+              sync);
 }
 
 void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source) {
-  ReplaceFile(file_name, [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
+  ReplaceFile(file_name, BmpFileSize(W, H), [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
 }
 
 }  // namespace tessmo

@@ -19,6 +19,9 @@ class PackedSurface;
 // A negative W or H counts as 0, as MemorySurface takes it.
 void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source);
 
+// The bytes of such a file, for a writer that must know them first.
+std::uint64_t BmpFileSize(std::int16_t W, std::int16_t H);
+
 // The same bytes, into any sink.
 void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurface& source);
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
+#include <utility>
 
 #include "fileout/host_error_code.h"
 #include "fileout/in_out_error.h"
@@ -23,20 +23,18 @@ constexpr int kClosed = -1;
 // Large enough that a small file never starts the writeback's thread.
 constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
 
-// Whether a file may grow to `end` bytes: a write that starts beyond the
-// size limit raises SIGXFSZ instead of failing.
-bool WithinSizeLimit(std::uint64_t end) {
-  struct rlimit limit {};
-  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
-  return limit.rlim_cur == RLIM_INFINITY || end <= limit.rlim_cur;
-}
-
 bool IsRegular(int fd) {
   struct stat info {};
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
+
+bool FitsSizeLimit(std::uint64_t end) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  return limit.rlim_cur == RLIM_INFINITY || end <= limit.rlim_cur;
+}
 
 FileSink::FileSink(const std::string& file_name) {
   // O_TRUNC only takes effect once the open has succeeded, so a failed
@@ -97,7 +95,7 @@ void FileSink::Store(const std::uint8_t* bytes, std::size_t count) {
 }
 
 bool FileSink::BeginPlacedWrites(std::uint64_t end) {
-  if (!regular_ || !WithinSizeLimit(end)) return false;
+  if (!regular_ || !FitsSizeLimit(end)) return false;
   Flush(false);
   return true;
 }
@@ -127,13 +125,13 @@ void FileSink::StartWriteback() {
 
 bool FileSink::HasWriteback() {
   if (writeback_) return true;
-  try {
-    writeback_ = std::make_unique<WritebackStarter>(fd_);
-    return true;
-  } catch (const std::system_error&) {
+  auto starter = std::make_unique<WritebackStarter>(fd_);
+  if (!starter->Running()) {
     regular_ = false;  // no thread to be had: the system writes back alone
     return false;
   }
+  writeback_ = std::move(starter);
+  return true;
 }
 
 }  // namespace tessmo

@@ -11,6 +11,10 @@
 
 namespace tessmo {
 
+// Whether a file may grow to `end` bytes: a write that starts beyond the
+// size limit raises SIGXFSZ instead of failing.
+bool FitsSizeLimit(std::uint64_t end);
+
 // An open file written through a buffer. Write and Close raise EInOutError
 // where the host call fails; a sink destroyed without Close (on an error path)
 // closes its file unchecked. A regular file's stored bytes go to the system's
@@ -36,6 +40,7 @@ class FileSink final : public ByteSink {
   // Stores what is buffered and closes the file; both are checked.
   void Close();
 
+  int Descriptor() const noexcept { return fd_; }
 
  private:
   void Store(const std::uint8_t* bytes, std::size_t count);

@@ -1,10 +1,12 @@
 #include "fileout/in_out_error.h"
 
 #include <string>
+#include <utility>
 
 namespace tessmo {
 
-EInOutError::EInOutError(int code) : Exception(MessageFor(code)), code_(code) {}
+EInOutError::EInOutError(int code, std::string specific)
+    : EFileError(MessageFor(code), std::move(specific)), code_(code) {}
 
 std::string EInOutError::MessageFor(int code) {
   switch (code) {

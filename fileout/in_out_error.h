@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tile/exception.h"
+#include "fileout/file_error.h"
 
 namespace tessmo {
 
@@ -22,9 +22,9 @@ inline constexpr int kDiskFull = 101;
 inline constexpr int kNotANumber = 106;
 
 // A failed file operation: its code and the message the code chooses.
-class EInOutError : public Exception {
+class EInOutError : public EFileError {
  public:
-  explicit EInOutError(int code);
+  explicit EInOutError(int code, std::string specific = {});
 
   int Code() const noexcept { return code_; }
 

@@ -4,7 +4,7 @@
 
 namespace tessmo {
 
-WritebackStarter::WritebackStarter(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+WritebackStarter::WritebackStarter(int fd) : fd_(fd) { thread_.Start(1, [this] { Run(); }); }
 
 WritebackStarter::~WritebackStarter() {
   {
@@ -12,7 +12,7 @@ WritebackStarter::~WritebackStarter() {
     stop_ = true;
   }
   more_.notify_one();
-  thread_.join();
+  thread_.JoinAll();
 }
 
 void WritebackStarter::Stored(std::uint64_t end) {

@@ -3,9 +3,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -20,6 +21,9 @@ class WritebackStarter {
   explicit WritebackStarter(int fd);
   // Waits for the writeback asked for so far to have started.
   ~WritebackStarter();
+
+  // False where the system gave no thread: nothing is handed on then.
+  bool Running() const { return thread_.Size() > 0; }
 
   WritebackStarter(const WritebackStarter&) = delete;
   WritebackStarter& operator=(const WritebackStarter&) = delete;
@@ -39,7 +43,7 @@ class WritebackStarter {
   std::uint64_t stored_ = 0;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges_;  // offset, count
   bool stop_ = false;
-  std::thread thread_;
+  ThreadGroup thread_;  // of one
 };
 
 }  // namespace tessmo

@@ -83,7 +83,7 @@ void WriteTileFile(const std::string& file_name, TileFormat format, const TileIm
   }
   // Encoded before the file is touched, so the new file is written in one go.
   const std::vector<std::uint8_t> bytes = EncodeTile(format, tile);
-  ReplaceFile(file_name, [&bytes](ByteSink& sink) { Put(sink, bytes); });
+  ReplaceFile(file_name, bytes.size(), [&bytes](ByteSink& sink) { Put(sink, bytes); });
 }
 
 }  // namespace tessmo

@@ -1,14 +1,11 @@
 #include "picture/bmp_direct_decode.h"
 
 #include <algorithm>
-#include <exception>
+#include <atomic>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "tile/sweep_options.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -61,30 +58,14 @@ void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowT
   const int threads = static_cast<int>(
       std::clamp<std::uint64_t>(bytes / kBytesPerThread, 1, static_cast<std::uint64_t>(DefaultThreadCount())));
   const int rows_per_thread = (header.height + threads - 1) / threads;
-
-  std::mutex fault_mutex;
-  std::exception_ptr fault;
-  const auto run = [&](int first) noexcept {
-    try {
+  // Each thread that starts takes shares until none is left.
+  std::atomic<int> next_share{0};
+  RunOnThreads(threads, [&] {
+    for (int share; (share = next_share.fetch_add(1)) < threads;) {
+      const int first = share * rows_per_thread;
       DecodeRows(file, header, target, first, std::min(header.height, first + rows_per_thread));
-    } catch (...) {
-      const std::lock_guard lock(fault_mutex);
-      if (!fault) fault = std::current_exception();
     }
-  };
-  std::vector<std::thread> helpers;
-  int first = rows_per_thread;  // the calling thread takes the first share
-  for (; first < header.height; first += rows_per_thread) {
-    try {
-      helpers.emplace_back(run, first);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the calling thread does the rest
-    }
-  }
-  run(0);
-  for (; first < header.height; first += rows_per_thread) run(first);
-  for (std::thread& helper : helpers) helper.join();
-  if (fault) std::rethrow_exception(fault);
+  });
 }
 
 }  // namespace tessmo

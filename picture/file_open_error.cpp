@@ -2,6 +2,8 @@
 
 namespace tessmo {
 
-void RaiseCannotOpen(const std::string& file_name) { throw EFOpenError("ファイル " + file_name + " は開けません"); }
+void RaiseCannotOpen(const std::string& file_name, const std::string& reason) {
+  throw EFOpenError("ファイル " + file_name + " は開けません", reason.empty() ? "" : file_name + ": " + reason);
+}
 
 }  // namespace tessmo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,16 +14,44 @@
 
 namespace tessmo {
 
+namespace {
+
+// What a file is instead of a regular file.
+std::string KindReason(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISCHR(mode)) return "is a character device, not a regular file";
+  if (S_ISBLK(mode)) return "is a block device, not a regular file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+// A missing file is what the plain message says; a socket or a device
+// without a driver, which cannot be opened at all, is named for its kind;
+// every other failure has the system's words (no permission, a loop of links).
+std::string OpenFailureReason(const std::string& file_name, int host_errno) {
+  if (host_errno == ENOENT || host_errno == ENOTDIR) return {};
+  struct stat status {};
+  if (host_errno == ENXIO && ::stat(file_name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    return KindReason(status.st_mode);
+  }
+  return std::strerror(host_errno);
+}
+
+}  // namespace
+
 PictureFile::PictureFile(const std::string& file_name) : name_(file_name) {
   // Without O_NONBLOCK a FIFO's open waits for a writer, for ever if none comes;
   // reads of a regular file ignore the flag.
   fd_ = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) RaiseCannotOpen(name_);
+  if (fd_ < 0) RaiseCannotOpen(name_, OpenFailureReason(name_, errno));
   struct stat status {};
+  const bool stated = ::fstat(fd_, &status) == 0;
   // A folder, a FIFO or a device opens but is no picture file.
-  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (!stated || !S_ISREG(status.st_mode)) {
+    const std::string reason = stated ? KindReason(status.st_mode) : std::strerror(errno);
     ::close(fd_);
-    RaiseCannotOpen(name_);
+    RaiseCannotOpen(name_, reason);
   }
   size_ = static_cast<std::uint64_t>(status.st_size);
 }

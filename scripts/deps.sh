@@ -10,6 +10,7 @@ packages=(
   qt6-image-formats-plugins zlib1g-dev libwebp-dev
   xvfb xauth xclip xdotool x11-utils openbox imagemagick python3 python3-pil
   dpkg-dev lintian appstream desktop-file-utils man-db
+  strace e2fsprogs
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "fileout/file_error.h"
 #include "formats/alpha_plane.h"
 #include "formats/read_picture.h"
 #include "formats/write_tile.h"
@@ -12,7 +13,24 @@
 
 namespace tessmo {
 
-QImage LoadPictureFile(const QString& file_name) { return ReadPicture(file_name.toStdString()); }
+namespace {
+
+// The viewer names a file's own cause (a folder, a device, no permission), as
+// tessmo-tile does, where the window has one message for all of them.
+template <typename Work>
+auto SayingWhy(const Work& work) {
+  try {
+    return work();
+  } catch (const EFileError& error) {
+    throw Exception(error.Specific());
+  }
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const QString& file_name) {
+  return SayingWhy([&] { return ReadPicture(file_name.toStdString()); });
+}
 
 void SaveTileFile(const QImage& tile, const QString& file_name) {
   const std::string name = file_name.toStdString();
@@ -22,7 +40,7 @@ void SaveTileFile(const QImage& tile, const QString& file_name) {
   const BitmapSurface surface(colors);
   std::optional<StripSurface> alpha;
   if (tile.hasAlphaChannel()) alpha.emplace(AlphaInRed(tile));
-  WriteTileFile(name, format, TileImage{surface, alpha ? &*alpha : nullptr});
+  SayingWhy([&] { WriteTileFile(name, format, TileImage{surface, alpha ? &*alpha : nullptr}); });
 }
 
 QStringList OpenFilters() {

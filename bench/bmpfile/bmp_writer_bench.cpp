@@ -65,7 +65,8 @@ void ReplaceTile(benchmark::State& state, ReplaceSync sync) {
   const fs::path target = Scratch("replaced.bmp");
   WriteBmp24(target.string(), kSide, kSide, tile);
   for (auto _ : state)
-    ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBmp24(sink, kSide, kSide, tile); }, sync);
+    ReplaceFile(target.string(), BmpFileSize(kSide, kSide), [&](ByteSink& sink) { WriteBmp24(sink, kSide, kSide, tile); },
+                sync);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(fs::file_size(target)));
   fs::remove(target);
 }

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bmpfile/bmp_writer.h"
 #include "fileout/in_out_error.h"
 #include "fileout/memory_sink.h"
 #include "fileout/replace_file.h"
@@ -154,7 +155,7 @@ TEST(BmpRowWriterFile, ReplacesTheFileWithTheWritersBytes) {
   const MemorySurface pixels = test::RandomPicture(2000, 1500, 13);
   const PackedSurface packed(pixels);
   ReplaceFile(
-      target.string(),
+      target.string(), BmpFileSize(2000, 1500),
       [&](ByteSink& sink) {
         BmpRowWriter writer(sink, packed);
         for (const auto& [first, count] : Ranges(Order::kScattered, 1500, 14)) writer.RowsDone(first, count);
@@ -182,7 +183,7 @@ TEST(BmpRowWriterFile, FileSizeLimitIsAFullDiskNeverASignal) {
     int code = 0;
     try {
       ReplaceFile(
-          target.string(),
+          target.string(), BmpFileSize(1001, 3000),
           [&](ByteSink& sink) {
             BmpRowWriter writer(sink, packed);
             for (const auto& [first, count] : Ranges(Order::kAscending, 3000, 16)) writer.RowsDone(first, count);

@@ -4,6 +4,14 @@
 
 namespace tessmo::test {
 
+// Lowers one resource limit for good: for a child process before its work.
+inline bool SetSoftLimit(int resource, rlim_t soft) {
+  rlimit limit{};
+  if (::getrlimit(resource, &limit) != 0) return false;
+  limit.rlim_cur = soft;
+  return ::setrlimit(resource, &limit) == 0;
+}
+
 // Lowers one resource limit of this process for the scope; restores it
 // however the test ends.
 class LimitGuard {

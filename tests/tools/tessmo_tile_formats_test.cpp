@@ -222,7 +222,7 @@ TEST_F(TessmoTileFormats, TwoInputsWithOneOutputAreAUsageErrorBeforeAnyWork) {
   };
   for (const Row& row : {Row{{"-o", Path("out.png").string(), Path("a.png").string(), Path("x/same.png").string()}, "out.png"},
                          Row{{"-o", Path("%s.png").string(), Path("x/same.png").string(), Path("y/same.png").string()}, "same.png"},
-                         Row{{"-o", Path("%s.png").string(), Path("a.png").string(), Path("./a.png").string()}, "a.png"},
+                         Row{{"-o", Path("%s-tile.png").string(), Path("a.png").string(), Path("./a.png").string()}, "a-tile.png"},
                          Row{{"-o", "-", Path("a.png").string(), Path("x/same.png").string()}, "'-'"}}) {
     const Outcome outcome = Run(row.args);
     EXPECT_EQ(outcome.exit_code, 2) << row.said;
@@ -232,7 +232,7 @@ TEST_F(TessmoTileFormats, TwoInputsWithOneOutputAreAUsageErrorBeforeAnyWork) {
   }
   EXPECT_FALSE(fs::exists(Path("out.png")));
   EXPECT_FALSE(fs::exists(Path("same.png")));
-  EXPECT_FALSE(fs::exists(Path("a.png.png")));
+  EXPECT_FALSE(fs::exists(Path("a-tile.png")));
 }
 
 TEST_F(TessmoTileFormats, StandardInputAndOutput) {

@@ -151,17 +151,21 @@ TEST_F(TessmoTile, InputsThatAreNoRegularFilesFailAtOnce) {
   ASSERT_EQ(listen(listener, 1), 0);
   const fs::path device = Path("device.bmp");  // the name decides the loader
   fs::create_symlink("/dev/zero", device);
-  for (const fs::path& input : {fifo, socket_path, device}) {
-    const Outcome outcome = RunPiped({input.string(), Path("out.bmp").string()}, [] { alarm(30); });
-    EXPECT_EQ(outcome.exit_code, 1) << input << ": " << outcome.err;
-    EXPECT_EQ(outcome.err, "tessmo-tile: ファイル " + input.string() + " は開けません\n") << input;
-    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << input;
+  struct Row {
+    fs::path input;
+    std::string kind;
+  };
+  for (const Row& row : {Row{fifo, "a FIFO"}, Row{socket_path, "a socket"}, Row{device, "a character device"}}) {
+    const Outcome outcome = RunPiped({row.input.string(), Path("out.bmp").string()}, [] { alarm(30); });
+    EXPECT_EQ(outcome.exit_code, 1) << row.input << ": " << outcome.err;
+    EXPECT_EQ(outcome.err, "tessmo-tile: " + row.input.string() + ": is " + row.kind + ", not a regular file\n") << row.input;
+    EXPECT_FALSE(fs::exists(Path("out.bmp"))) << row.input;
   }
   close(listener);
 }
 
 // A file-size limit is a full disk: exit 1 with its message, never a kill;
-// the file that was there, the input itself included, stays byte for byte.
+// the file that was there stays byte for byte.
 TEST_F(TessmoTile, FileSizeLimitFailsAsAFullDiskAndKeepsTheOldFile) {
   const fs::path input = WritePicture("in.bmp", 64, 64);  // 12342 bytes
   const fs::path output = Path("out.bmp");
@@ -171,8 +175,7 @@ TEST_F(TessmoTile, FileSizeLimitFailsAsAFullDiskAndKeepsTheOldFile) {
     rlim_t limit;  // 0: the first write already starts at the limit
     fs::path target;
   };
-  for (const Row& row : {Row{"AtTheFirstWrite", 0, output}, Row{"InsideTheFirstWrite", 4096, output},
-                         Row{"OverTheInput", 4096, input}}) {
+  for (const Row& row : {Row{"AtTheFirstWrite", 0, output}, Row{"InsideTheFirstWrite", 4096, output}}) {
     const std::string before = ReadAll(row.target);
     const std::vector<std::string> entries = Entries();
     const Outcome outcome =

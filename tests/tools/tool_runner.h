@@ -73,6 +73,13 @@ class TessmoTile : public ::testing::Test {
 
   std::filesystem::path Path(const std::string& name) const { return dir_ / name; }
 
+  // Arguments with every name that is no option taken as one in the folder.
+  std::vector<std::string> InFolder(const std::vector<std::string>& args) const {
+    std::vector<std::string> placed;
+    for (const std::string& arg : args) placed.push_back(arg.front() == '-' ? arg : Path(arg).string());
+    return placed;
+  }
+
   // Runs the tool with standard output and error sent to files (so neither
   // is a terminal) and standard input from `input` (default: /dev/null).
   Outcome Run(const std::vector<std::string>& args, const std::filesystem::path& input = "/dev/null") const {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# tessmo-view's command line: help and version without a display, exit 2 with
-# a message for what it does not take.
+# tessmo-view's command line: help and version without a display (exit 1 when
+# they cannot be written), exit 2 with a message for what it does not take.
 #   command_line_test.sh TESSMO_VIEW
 set -uo pipefail
 view=$1
@@ -25,6 +25,22 @@ expect 0 '^Usage: tessmo-view \[FILE\]' '' --help
 expect 0 '^tessmo-view (Tessmo) ver' '' --version
 # Help is answered even with no display at all.
 out=$(env -u DISPLAY -u QT_QPA_PLATFORM timeout 20 "$view" --help) || fail "--help needs a display"
+# Text that cannot be written is a failure: a full disk, a closed descriptor.
+unwritable() {  # HOW OPTION REASON
+  local how=$1 option=$2 reason=$3 err status
+  if [ "$how" = full ]; then
+    err=$(env -u DISPLAY timeout 20 "$view" "$option" 2>&1 >/dev/full)
+  else
+    err=$(env -u DISPLAY timeout 20 "$view" "$option" 2>&1 >&-)
+  fi
+  status=$?
+  [ "$status" = 1 ] || fail "tessmo-view $option to a $how output: status $status, expected 1"
+  [ "$err" = "tessmo-view: cannot write to standard output: $reason" ] ||
+    fail "tessmo-view $option to a $how output: stderr '$err'"
+}
+unwritable full --version 'No space left on device'
+unwritable full --help 'No space left on device'
+unwritable closed --version 'Bad file descriptor'
 expect 2 '^$' "^tessmo-view: unknown option '--bogus'" --bogus
 expect 2 '^$' '^tessmo-view: only one FILE may be given' a.png b.png
 expect 2 '^$' "Try 'tessmo-view --help'" -x

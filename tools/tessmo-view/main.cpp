@@ -7,6 +7,8 @@
 
 #include <QTimer>
 
+#include "fileout/interrupt_hold.h"
+#include "fileout/standard_output.h"
 #include "platform/application.h"
 #include "platform/handler_dispatch.h"
 #include "version/version.h"
@@ -25,7 +27,8 @@ constexpr const char* kUsage =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
-    "Exit status: 0 when the window is closed, 2 for a command line it does not take.\n";
+    "Exit status: 0 when the window is closed, 1 when the help or the version cannot be\n"
+    "written, 2 for a command line it does not take.\n";
 
 struct CommandLine {
   bool help = false;
@@ -66,15 +69,13 @@ bool Asks(int argc, char** argv, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Answered without a display.
-  if (Asks(argc, argv, "--help")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  // Answered without a display; text that cannot be written is a failure.
+  if (Asks(argc, argv, "--help")) return tessmo::PrintToStandardOutput(kName, kUsage) ? 0 : 1;
   if (Asks(argc, argv, "--version")) {
-    std::printf("%s (Tessmo) ver %s\n", kName, tessmo::kVersionText);
-    return 0;
+    const std::string version = std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n";
+    return tessmo::PrintToStandardOutput(kName, version) ? 0 : 1;
   }
+  tessmo::RemoveTemporaryFilesOnInterrupt();
   QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
   QCoreApplication::setApplicationName(QString::fromLatin1(kName));
   tessmo::Application application(argc, argv);

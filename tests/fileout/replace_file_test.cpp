@@ -1,15 +1,15 @@
+// A file replaced in one step: a new file beside the target renamed over it,
+// so the name holds the old file or the whole new one, on real files.
 #include "fileout/replace_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -18,36 +18,31 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "bmpfile/bmp_writer.h"
 #include "fileout/in_out_error.h"
-#include "tests/bmpfile/bmp_bytes.h"
-#include "tests/support/limit_guard.h"
-#include "tests/support/temp_folder.h"
-#include "tile/memory_surface.h"
 #include "tests/support/case_name.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/limit_guard.h"
+#include "tests/support/private_tmpfs.h"
+#include "tests/support/temp_folder.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-using test::Encode;
 using test::LimitGuard;
+using test::NamesIn;
 using test::ReadFileBytes;
 using test::TempFolder;
 using test::WriteFileBytes;
 
 const Bytes kOldContents(1000, 0x5A);
-
-std::set<std::string> Entries(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
+// More than the file sink buffers, so part of it is on disk when a failure comes.
+const Bytes kNewContents = test::PatternBytes(600 * 1024);
 
 struct stat StatOf(const fs::path& path) {
   struct stat info {};
@@ -57,40 +52,86 @@ struct stat StatOf(const fs::path& path) {
 
 void WriteBytes(ByteSink& sink, const Bytes& bytes) { sink.Write(bytes.data(), bytes.size()); }
 
-// More than the file sink buffers, so part of it is on disk when a failure comes.
-const Bytes kNewContents = [] {
-  Bytes bytes(600 * 1024);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-  return bytes;
-}();
+void Replace(const fs::path& target, const Bytes& bytes) {
+  ReplaceFile(target.string(), bytes.size(), [&](ByteSink& sink) { WriteBytes(sink, bytes); });
+}
 
-// What the write sees while it runs: the folder's names and the new file's mode.
-TEST(ReplaceFile, WritesBesideTheTargetAndRenamesOverIt) {
+// The one name in `folder` besides `target`'s, or "" when there is none or more.
+std::string OtherName(const fs::path& folder, const fs::path& target) {
+  std::set<std::string> names = NamesIn(folder);
+  names.erase(target.filename().string());
+  return names.size() == 1 ? *names.begin() : "";
+}
+
+// What the write sees while it runs: the folder's names and the new file's
+// mode, which is private while it replaces an existing file, whatever the
+// umask lets through, and ordinary for a new one.
+struct TemporaryCase {
+  std::string name;
+  bool old_file;
+  mode_t old_mode;
+  mode_t mode_while_written;
+};
+
+std::ostream& operator<<(std::ostream& os, const TemporaryCase& c) {
+  return os << (c.old_file ? "over an old file" : "a new file") << ", temporary " << std::oct << c.mode_while_written;
+}
+
+using ReplaceFileTemporary = testing::TestWithParam<TemporaryCase>;
+
+TEST_P(ReplaceFileTemporary, IsWrittenBesideTheTargetAndRenamedOverIt) {
+  const TemporaryCase& c = GetParam();
   TempFolder folder;
   const fs::path target = folder / "tile.bmp";
-  WriteFileBytes(target, kOldContents);
-  const ino_t old_inode = StatOf(target).st_ino;
-  std::set<std::string> during;
-  ReplaceFile(target.string(), [&](ByteSink& sink) {
+  ino_t old_inode = 0;
+  if (c.old_file) {
+    WriteFileBytes(target, kOldContents);
+    ASSERT_EQ(::chmod(target.c_str(), c.old_mode), 0);
+    old_inode = StatOf(target).st_ino;
+  }
+  const mode_t previous = ::umask(022);
+  std::string temporary;
+  mode_t mode_while_written = 0;
+  ReplaceFile(target.string(), kNewContents.size(), [&](ByteSink& sink) {
     WriteBytes(sink, kNewContents);
-    during = Entries(folder.Path());
-    EXPECT_EQ(ReadFileBytes(target), kOldContents) << "the target changed before the new file was complete";
+    temporary = OtherName(folder.Path(), target);
+    if (!temporary.empty()) mode_while_written = StatOf(folder / temporary).st_mode & 07777;
+    if (c.old_file) {
+      EXPECT_EQ(ReadFileBytes(target), kOldContents) << "the target changed before the new file was complete";
+    }
   });
-  ASSERT_EQ(during.size(), 2u);
-  during.erase("tile.bmp");
-  EXPECT_TRUE(std::regex_match(*during.begin(), std::regex(R"(\.tile\.bmp\.[A-Za-z0-9]{6})"))) << *during.begin();
+  ::umask(previous);
+  EXPECT_TRUE(std::regex_match(temporary, std::regex(R"(\.tile\.bmp\.tessmo-unfinished-[A-Za-z0-9]{6})"))) << temporary;
+  EXPECT_EQ(mode_while_written, c.mode_while_written) << std::oct << mode_while_written;
   EXPECT_EQ(ReadFileBytes(target), kNewContents);
-  EXPECT_NE(StatOf(target).st_ino, old_inode);
-  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"tile.bmp"});
+  if (c.old_file) {
+    EXPECT_NE(StatOf(target).st_ino, old_inode);
+    EXPECT_EQ(StatOf(target).st_mode & 07777, c.old_mode);
+  }
+  EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"tile.bmp"});
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Modes, ReplaceFileTemporary, testing::Values(
+    TemporaryCase{"OverAPrivateFile",  true,  0600, 0600},
+    TemporaryCase{"OverAPublicFile",   true,  0644, 0600},
+    TemporaryCase{"NewFile",           false, 0,    0644}
+), test::CaseName());
+// clang-format on
 
 TEST(ReplaceFile, NameAtTheLengthLimitStillGetsItsTemporaryFile) {
   TempFolder folder;
   const fs::path target = folder / std::string(NAME_MAX, 'n');
   WriteFileBytes(target, kOldContents);
-  ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+  std::string temporary;
+  ReplaceFile(target.string(), kNewContents.size(), [&](ByteSink& sink) {
+    WriteBytes(sink, kNewContents);
+    temporary = OtherName(folder.Path(), target);
+  });
+  EXPECT_EQ(temporary.size(), static_cast<std::size_t>(NAME_MAX));
+  EXPECT_NE(temporary.find(".tessmo-unfinished-"), std::string::npos) << temporary;
   EXPECT_EQ(ReadFileBytes(target), kNewContents);
-  EXPECT_EQ(Entries(folder.Path()).size(), 1u);
+  EXPECT_EQ(NamesIn(folder.Path()).size(), 1u);
 }
 
 // A write that raises anything, after some of its bytes reached the disk.
@@ -102,40 +143,39 @@ TEST(ReplaceFile, FailingWriteLeavesTheOldFileAndNoTemporaryFile) {
   TempFolder folder;
   const fs::path target = folder / "kept.bmp";
   WriteFileBytes(target, kOldContents);
-  EXPECT_THROW(ReplaceFile(target.string(),
+  EXPECT_THROW(ReplaceFile(target.string(), kNewContents.size(),
                            [&](ByteSink& sink) {
                              WriteBytes(sink, kNewContents);
                              throw WriteAborted();
                            }),
                WriteAborted);
   EXPECT_EQ(ReadFileBytes(target), kOldContents);
-  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"kept.bmp"});
+  EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"kept.bmp"});
 }
 
 // A file-size limit makes a write store only what fits, as a disk filling up
 // does; a write starting at the limit raises SIGXFSZ, which a process that
-// writes files ignores.
+// writes files ignores. The bytes go in pieces of a few kilobytes, as rows.
 struct LimitCase {
   std::string name;
   rlim_t limit;
-  std::int16_t w;
-  std::int16_t h;
+  std::size_t size;
   bool old_file;
 };
 
 std::ostream& operator<<(std::ostream& os, const LimitCase& c) {
-  return os << c.w << "x" << c.h << " under a " << c.limit << "-byte limit" << (c.old_file ? " over an old file" : "");
+  return os << c.size << " bytes under a " << c.limit << "-byte limit" << (c.old_file ? " over an old file" : "");
 }
 
 using ReplaceFileLimit = testing::TestWithParam<LimitCase>;
 
 TEST_P(ReplaceFileLimit, RaisesDiskFullAndLeavesWhatWasThere) {
   const LimitCase& c = GetParam();
+  constexpr std::size_t kPiece = 3000;
   TempFolder folder;
   const fs::path target = folder / "tile.bmp";
   if (c.old_file) WriteFileBytes(target, kOldContents);
-  const MemorySurface source = test::PatternSurface(c.w, c.h);
-  ASSERT_GT(Encode(c.w, c.h, source).size(), c.limit);
+  const Bytes bytes = test::PatternBytes(c.size);
   int code = 0;
   std::string message;
   {
@@ -143,65 +183,84 @@ TEST_P(ReplaceFileLimit, RaisesDiskFullAndLeavesWhatWasThere) {
     LimitGuard cap(RLIMIT_FSIZE, c.limit);
     ASSERT_TRUE(cap.Ok());
     try {
-      WriteBmp24(target.string(), c.w, c.h, source);
+      ReplaceFile(target.string(), bytes.size(), [&](ByteSink& sink) {
+        for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+          sink.Write(bytes.data() + at, std::min(kPiece, bytes.size() - at));
+      });
     } catch (const EInOutError& e) {
       code = e.Code();
       message = e.Message();
     }
     std::signal(SIGXFSZ, previous);
   }
-  EXPECT_EQ(code, 101);
+  EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(message, "ディスクがいっぱいです");
   if (c.old_file) {
     EXPECT_EQ(ReadFileBytes(target), kOldContents);
-    EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"tile.bmp"});
+    EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"tile.bmp"});
   } else {
-    EXPECT_TRUE(Entries(folder.Path()).empty());
+    EXPECT_TRUE(NamesIn(folder.Path()).empty());
   }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(FileSizeLimit, ReplaceFileLimit, testing::Values(
-    LimitCase{"InsideTheHeader",        20,     4,   4, true},
-    LimitCase{"InsideTheFirstRow",     100,    10,  10, true},
-    LimitCase{"AtTheOldFilesSize",    1000,    30,  30, true},
-    LimitCase{"AfterAFullBuffer",   300000,   403, 301, true},
-    LimitCase{"NewFileInsideARow",     100,    10,  10, false},
-    LimitCase{"NewFileAfterABuffer", 300000,  403, 301, false},
+    LimitCase{"InsideTheFirstPiece",          20,      118, true},
+    LimitCase{"AtTheOldFilesSize",          1000,     2814, true},
+    LimitCase{"AfterAFullBuffer",         300000,   364866, true},
+    LimitCase{"NewFileInsideTheFirstPiece",  100,      354, false},
+    LimitCase{"NewFileAfterABuffer",      300000,   364866, false},
     // Past the first megabytes, which the writeback was handed on its thread.
-    LimitCase{"AfterTheWritebackStarted", 9000000, 2000, 2000, true}
+    LimitCase{"AfterTheWritebackStarted", 9000000, 12000054, true}
 ), test::CaseName());
 // clang-format on
 
-// A real full disk: a small tmpfs, mounted in this process's own mount
-// namespace so that it goes away with the process whatever happens.
 TEST(ReplaceFileDisk, FullDiskLeavesTheOldFileByteForByte) {
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root; the file-size limit rows cover the rest";
-  ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "unshare";
-  ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << "private mounts";
   TempFolder folder;
-  const fs::path disk = folder / "disk";
-  fs::create_directory(disk);
-  ASSERT_EQ(::mount("tessmo-test", disk.c_str(), "tmpfs", 0, "size=64k"), 0) << "mount tmpfs";
-  const fs::path target = disk / "tile.bmp";
+  const test::PrivateTmpfs disk(folder / "disk", "size=64k");
+  if (!disk.Ok()) GTEST_SKIP() << "mounting a small tmpfs needs root; the file-size limit rows cover the rest";
+  const fs::path target = disk.Path() / "tile.bmp";
   WriteFileBytes(target, kOldContents);
-  const MemorySurface source = test::PatternSurface(200, 200);  // about 120 kB
+  const Bytes too_large = test::PatternBytes(120 * 1024);
   int code = 0;
   try {
-    WriteBmp24(target.string(), 200, 200, source);
+    Replace(target, too_large);
   } catch (const EInOutError& e) {
     code = e.Code();
   }
-  EXPECT_EQ(code, 101);
+  EXPECT_EQ(code, kDiskFull);
   EXPECT_EQ(ReadFileBytes(target), kOldContents);
-  EXPECT_EQ(Entries(disk), std::set<std::string>{"tile.bmp"});
-  // And the space came back: a picture that fits replaces the file.
-  WriteBmp24(target.string(), 20, 20, source);
-  EXPECT_EQ(ReadFileBytes(target), Encode(20, 20, source));
-  ::umount2(disk.c_str(), MNT_DETACH);
+  EXPECT_EQ(NamesIn(disk.Path()), std::set<std::string>{"tile.bmp"});
+  // And the space came back: a file that fits replaces the old one.
+  const Bytes fits = test::PatternBytes(1200, 3);
+  Replace(target, fits);
+  EXPECT_EQ(ReadFileBytes(target), fits);
 }
 
-// An existing target's bits survive; a new file's come from the umask alone.
+// No inode left for the temporary file is no refusal of the folder: the old
+// file stays as it is and the failure is reported, never rewritten in place.
+TEST(ReplaceFileDisk, NoInodeLeftKeepsTheOldFileAndReportsAFullDisk) {
+  TempFolder folder;
+  const test::PrivateTmpfs disk(folder / "disk", "size=1m,nr_inodes=16");
+  if (!disk.Ok()) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  const fs::path target = disk.Path() / "tile.bmp";
+  WriteFileBytes(target, kOldContents);
+  const ino_t inode = StatOf(target).st_ino;
+  disk.FillInodes();
+  const std::set<std::string> before = NamesIn(disk.Path());
+  int code = 0;
+  try {
+    Replace(target, kNewContents);
+  } catch (const EInOutError& e) {
+    code = e.Code();
+  }
+  EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(ReadFileBytes(target), kOldContents);
+  EXPECT_EQ(StatOf(target).st_ino, inode);
+  EXPECT_EQ(NamesIn(disk.Path()), before);
+}
+
+// An existing target's bits survive whatever the umask.
 struct ModeCase {
   std::string name;
   mode_t mode;
@@ -218,7 +277,7 @@ TEST_P(ReplaceFileMode, ExistingFileKeepsItsPermissionBits) {
   WriteFileBytes(target, kOldContents);
   ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
   const mode_t previous = ::umask(077);
-  ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+  Replace(target, kNewContents);
   ::umask(previous);
   EXPECT_EQ(StatOf(target).st_mode & 07777, c.mode);
   EXPECT_EQ(ReadFileBytes(target), kNewContents);
@@ -241,7 +300,7 @@ TEST(ReplaceFile, ExistingFileKeepsItsOwnerWhereTheProcessMaySetIt) {
   const fs::path target = folder / "theirs.bmp";
   WriteFileBytes(target, kOldContents);
   ASSERT_EQ(::chown(target.c_str(), kNobody, kNogroup), 0);
-  ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+  Replace(target, kNewContents);
   const struct stat info = StatOf(target);
   EXPECT_EQ(info.st_uid, kNobody);
   EXPECT_EQ(info.st_gid, kNogroup);
@@ -272,14 +331,14 @@ TEST_P(ReplaceFileLink, ReplacesTheFileTheLinkPointsTo) {
   if (c.old_file) WriteFileBytes(folder / c.file, kOldContents);
   auto text_of = [&](const std::string& text) { return text == kAbsolute ? folder / c.file : fs::path(text); };
   for (const auto& [link, text] : c.links) fs::create_symlink(text_of(text), folder / link);
-  ReplaceFile((folder / c.given).string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+  Replace(folder / c.given, kNewContents);
   for (const auto& [link, text] : c.links) {
     ASSERT_TRUE(fs::is_symlink(folder / link)) << link;
     EXPECT_EQ(fs::read_symlink(folder / link), text_of(text)) << link;
   }
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / c.file)));
   EXPECT_EQ(ReadFileBytes(folder / c.file), kNewContents);
-  EXPECT_EQ(Entries(folder / "real"), std::set<std::string>{fs::path(c.file).filename().string()});
+  EXPECT_EQ(NamesIn(folder / "real"), std::set<std::string>{fs::path(c.file).filename().string()});
 }
 
 // clang-format off
@@ -296,76 +355,38 @@ TEST(ReplaceFile, LinkLoopIsAnInvalidName) {
   fs::create_symlink("b.bmp", folder / "a.bmp");
   fs::create_symlink("a.bmp", folder / "b.bmp");
   try {
-    ReplaceFile((folder / "a.bmp").string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+    Replace(folder / "a.bmp", kNewContents);
     FAIL() << "a loop was written through";
   } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Code(), 3);
+    EXPECT_EQ(e.Code(), kInvalidFileName);
   }
-  EXPECT_EQ(Entries(folder.Path()), (std::set<std::string>{"a.bmp", "b.bmp"}));
+  EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::string>{"a.bmp", "b.bmp"}));
 }
 
-// A folder that takes no new file. Root passes permission checks, so it
-// gets the immutable attribute instead, which binds root too.
-class LockedFolder {
- public:
-  explicit LockedFolder(const fs::path& path) : path_(path) {
-    if (::geteuid() != 0) {
-      fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
-      ok_ = true;
-      return;
-    }
-    SetImmutable(true);
-  }
-  ~LockedFolder() {
-    if (::geteuid() == 0) SetImmutable(false);
-  }
-  LockedFolder(const LockedFolder&) = delete;
-  LockedFolder& operator=(const LockedFolder&) = delete;
-
-  bool Ok() const { return ok_; }
-
- private:
-  void SetImmutable(bool on) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    int flags = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-      ok_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-  }
-
-  fs::path path_;
-  bool ok_ = false;
-};
-
-TEST(ReplaceFile, WritableFileInALockedFolderIsWrittenInPlace) {
+// The window keeps its one message for a folder; the tools say what it is.
+TEST(ReplaceFile, FolderAsTheTargetSaysItIsAFolder) {
   TempFolder folder;
-  const fs::path locked = folder / "locked";
-  fs::create_directory(locked);
-  const fs::path target = locked / "tile.bmp";
-  WriteFileBytes(target, kOldContents);
-  const ino_t inode = StatOf(target).st_ino;
-  {
-    LockedFolder lock(locked);
-    if (!lock.Ok()) GTEST_SKIP() << "this file system cannot lock a folder against new files";
-    ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
-    // A new name there still fails as it always did.
+  const fs::path target = folder / "tiles";
+  fs::create_directory(target);
+  fs::create_symlink("tiles", folder / "link");
+  for (const fs::path& given : {target, folder / "link"}) {
     try {
-      ReplaceFile((locked / "new.bmp").string(), [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
-      ADD_FAILURE() << "a new file appeared in a locked folder";
+      Replace(given, kNewContents);
+      ADD_FAILURE() << "a folder was written: " << given;
     } catch (const EInOutError& e) {
-      EXPECT_EQ(e.Code(), 5);
+      EXPECT_EQ(e.Code(), kAccessDenied);
+      EXPECT_EQ(e.Message(), "ファイルへのアクセスが拒否されました");
+      EXPECT_EQ(e.Specific(), given.string() + ": Is a directory");
     }
   }
-  EXPECT_EQ(ReadFileBytes(target), kNewContents);
-  EXPECT_EQ(StatOf(target).st_ino, inode);
-  EXPECT_EQ(Entries(locked), std::set<std::string>{"tile.bmp"});
+  EXPECT_TRUE(fs::is_empty(target));
 }
 
-TEST(ReplaceFile, DeviceIsWrittenInPlaceAndStaysADevice) {
-  ReplaceFile("/dev/null", [&](ByteSink& sink) { WriteBytes(sink, kNewContents); });
+TEST(ReplaceFile, DeviceIsWrittenAsItIsAndStaysADevice) {
+  FileReplacement file("/dev/null", kNewContents.size());
+  EXPECT_FALSE(file.InPlace());
+  WriteBytes(file.Sink(), kNewContents);
+  file.Commit();
   EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
 }
 
@@ -375,16 +396,15 @@ TEST(ReplaceFile, ConcurrentWritersLeaveOneCompleteFile) {
   const fs::path target = folder / "tile.bmp";
   const Bytes first(300 * 1024, 0x11);
   const Bytes second(200 * 1024, 0x22);
-  auto writer = [&](const Bytes& bytes) {
-    for (int i = 0; i < 20; ++i) ReplaceFile(target.string(), [&](ByteSink& sink) { WriteBytes(sink, bytes); });
-  };
-  std::thread a(writer, std::cref(first));
-  std::thread b(writer, std::cref(second));
-  a.join();
-  b.join();
+  std::atomic<int> next{0};
+  RunOnThreads(2, [&] {
+    const Bytes& bytes = next.fetch_add(1) == 0 ? first : second;
+    for (int i = 0; i < 20; ++i) Replace(target, bytes);
+  });
+  ASSERT_EQ(next.load(), 2) << "the system gave no second thread";
   const Bytes result = ReadFileBytes(target);
   EXPECT_TRUE(result == first || result == second) << "a mixed file of " << result.size() << " bytes";
-  EXPECT_EQ(Entries(folder.Path()), std::set<std::string>{"tile.bmp"});
+  EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"tile.bmp"});
 }
 
 }  // namespace
