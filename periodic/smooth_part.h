@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "periodic/cosine_transform.h"
+#include "periodic/inverse_dft.h"
+#include "periodic/periodic_tile.h"
+#include "periodic/transform_passes.h"
+
+namespace tessmo {
+
+// The smooth component s of one channel of a width x height picture, from
+// the differences across its wraps alone. s solves L s = v, with v zero but
+// on the border (the steps across the wraps that are to meet) and L the
+// five-point Laplacian on the torus, or, for one axis, wrapping along it and
+// with reflecting ends along the other. L's eigenvectors are those of the
+// DFT (a wrapping axis) and of the DCT-II (a reflecting one), so
+//   s^(q, r) = v^(q, r) / (lx(q) + ly(r)),  s^(0, 0) = 0,
+// with lx(q) = -4 sin^2(pi q / W) on a wrapping axis, -4 sin^2(pi q / 2W) on
+// a reflecting one. v^ is separable: along x it is (1 - e^(2 pi i q / W))
+// times the DFT (or DCT) along y of the left-right differences, and the same
+// the other way. s itself is one inverse 2-D transform: columns first (one
+// per frequency q kept), then rows, two real rows through one complex
+// transform.
+class SmoothPart {
+ public:
+  SmoothPart(std::size_t width, std::size_t height, TileAxis axis);
+
+  std::int64_t TransformsPerChannel() const;
+
+  // Hands every row of s to `sink` once, from any thread.
+  using RowSink = std::function<void(std::size_t y, const double* s)>;
+
+  // left_right(y) = u(W - 1, y) - u(0, y), top_bottom(x) = u(x, H - 1) -
+  // u(x, 0). Without a sink the rows of s stay here, at Row(y).
+  void Solve(const double* left_right, const double* top_bottom, TransformPasses& passes, const RowSink* sink);
+
+  const double* Row(std::size_t y) const { return grid_.data() + y * stride_; }
+
+ private:
+  // A 1-D inverse along one axis: a DFT where it wraps, a DCT-III where its
+  // ends reflect.
+  struct AxisPlan {
+    std::optional<InverseDft> dft;
+    std::optional<CosineTransform> cosine;
+    void Inverse(const Complex* spectrum, Complex* out);
+  };
+  struct ColumnWork;
+  struct RowWork;
+
+  Complex Spectrum(std::size_t q, std::size_t r) const;
+  void EdgeSpectra(const double* left_right, const double* top_bottom, TransformPasses& passes);
+  std::int64_t ColumnBlock(ColumnWork& work, std::size_t block);
+  std::int64_t RowPair(RowWork& work, std::size_t pair, const RowSink* sink);
+  // The half spectrum of row y at frequency k, extended by symmetry.
+  Complex RowFrequency(const double* row, std::size_t k) const;
+
+  std::size_t width_;
+  std::size_t height_;
+  bool x_wraps_;
+  bool y_wraps_;
+  std::size_t columns_;  // frequencies along x kept: W / 2 + 1 complex, or W real
+  std::size_t stride_;   // doubles a row of the grid
+  std::vector<double> eigen_x_;
+  std::vector<double> eigen_y_;
+  std::vector<Complex> turn_x_;  // 1 - e^(2 pi i q / W) where x wraps
+  std::vector<Complex> turn_y_;
+  AxisPlan plan_x_;
+  AxisPlan plan_y_;
+  std::vector<Complex> edge_x_;  // of the top-bottom differences, along x
+  std::vector<Complex> edge_y_;  // of the left-right differences, along y
+  std::vector<double> grid_;
+};
+
+}  // namespace tessmo
