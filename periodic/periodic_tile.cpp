@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -67,8 +68,14 @@ Out TileSample(In u, double s) {
   } else if constexpr (sizeof(Out) < sizeof(In)) {
     value /= 257.0;
   }
-  constexpr double kLargest = sizeof(Out) == 1 ? 255.0 : 65535.0;
-  return static_cast<Out>(std::clamp(std::round(value), 0.0, kLargest));
+  // std::round, without the branches random fractions would mispredict:
+  // the whole part (toward zero) and the fraction are exact while |value| <
+  // 2^52, and a sample is far from that.
+  const auto whole = static_cast<std::int64_t>(value);
+  const double fraction = value - static_cast<double>(whole);
+  const std::int64_t rounded = whole + (fraction >= 0.5) - (fraction <= -0.5);
+  constexpr std::int64_t kLargest = sizeof(Out) == 1 ? 255 : 65535;
+  return static_cast<Out>(std::min(std::max(rounded, std::int64_t{0}), kLargest));
 }
 
 template <class In, class Out>
@@ -84,7 +91,7 @@ class PeriodicTile {
         passes_(Threads(options.threads), static_cast<std::int64_t>(channels_) * part_.TransformsPerChannel(),
                 options.progress),
         // Every channel but the last waits here until nothing can stop the work.
-        finished_((channels_ - 1) * width_ * height_),
+        finished_(new Out[(channels_ - 1) * width_ * height_]),
         left_right_(height_),
         top_bottom_(width_) {}
 
@@ -127,7 +134,7 @@ class PeriodicTile {
   }
 
   void Finish(std::size_t c, std::size_t y, const double* s) {
-    Out* plane = finished_.data() + c * width_ * height_ + y * width_;
+    Out* plane = finished_.get() + c * width_ * height_ + y * width_;
     for (std::size_t x = 0; x < width_; ++x) plane[x] = TileSample<In, Out>(Source(x, y, c), s[x]);
   }
 
@@ -152,7 +159,7 @@ class PeriodicTile {
   std::size_t channels_;
   SmoothPart part_;
   TransformPasses passes_;
-  std::vector<Out> finished_;
+  std::unique_ptr<Out[]> finished_;  // written before read: left uninitialised
   std::vector<double> left_right_;
   std::vector<double> top_bottom_;
 };

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessmo {
 
 namespace {
@@ -17,6 +21,37 @@ constexpr std::size_t kColumnBlock = 8;
 double Eigenvalue(std::size_t k, double period) {
   const double sine = std::sin(std::numbers::pi * static_cast<double>(k) / period);
   return -4.0 * sine * sine;
+}
+
+// The block's transformed columns lie this far apart: a power of two would
+// put the same row of every column in one cache set, and the block's rows
+// are read across its columns.
+std::size_t OutStride(std::size_t height) { return height + 4; }
+
+// Grid rows start on a cache line, so that a block's piece of a row is whole
+// lines.
+constexpr std::size_t kLineDoubles = 8;
+
+std::size_t WholeLines(std::size_t doubles) { return (doubles + kLineDoubles - 1) / kLineDoubles * kLineDoubles; }
+
+// Two doubles of a grid row, stored past the caches: each row lies a page or
+// more past the last, so ordinary stores would first fetch every line, one
+// miss at a time, and the grid is read again only in the row pass, after the
+// caches have long dropped it. `to` is 16-byte aligned.
+void StoreTwo(double* to, const Complex& value) {
+#if defined(__SSE2__)
+  _mm_stream_pd(to, _mm_loadu_pd(reinterpret_cast<const double*>(&value)));
+#else
+  to[0] = value.real();
+  to[1] = value.imag();
+#endif
+}
+
+// The streamed stores are seen by the threads of the row pass.
+void StoresDone() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
 }
 
 Complex Turn(std::size_t k, std::size_t length) {
@@ -35,7 +70,7 @@ void SmoothPart::AxisPlan::Inverse(const Complex* spectrum, Complex* out) {
 
 struct SmoothPart::ColumnWork {
   explicit ColumnWork(const SmoothPart& part)
-      : plan(part.plan_y_), column(part.height_), out(kColumnBlock * part.height_) {}
+      : plan(part.plan_y_), column(part.height_), out(kColumnBlock * OutStride(part.height_)) {}
   AxisPlan plan;
   std::vector<Complex> column;
   std::vector<Complex> out;
@@ -47,12 +82,14 @@ struct SmoothPart::RowWork {
         spectrum(part.width_),
         values(part.width_),
         first(part.width_),
-        second(part.width_) {}
+        second(part.width_),
+        zeros(part.stride_) {}
   AxisPlan plan;
   std::vector<Complex> spectrum;
   std::vector<Complex> values;
   std::vector<double> first;
   std::vector<double> second;
+  std::vector<double> zeros;  // the row below the last of an odd height
 };
 
 SmoothPart::SmoothPart(std::size_t width, std::size_t height, TileAxis axis)
@@ -61,7 +98,7 @@ SmoothPart::SmoothPart(std::size_t width, std::size_t height, TileAxis axis)
       x_wraps_(axis != TileAxis::kY),
       y_wraps_(axis != TileAxis::kX),
       columns_(x_wraps_ ? width / 2 + 1 : width),
-      stride_(x_wraps_ ? 2 * columns_ : width),
+      stride_(WholeLines(x_wraps_ ? 2 * columns_ : width)),
       eigen_x_(columns_),
       eigen_y_(height),
       turn_x_(columns_),
@@ -121,74 +158,80 @@ void SmoothPart::EdgeSpectra(const double* left_right, const double* top_bottom,
   passes.Count(1);
 }
 
-Complex SmoothPart::Spectrum(std::size_t q, std::size_t r) const {
-  const double eigenvalue = eigen_x_[q] + eigen_y_[r];
-  if (eigenvalue == 0.0) return Complex();  // (0, 0) alone: s keeps the mean 0
-  const double scale = 1.0 / (static_cast<double>(width_) * static_cast<double>(height_) * eigenvalue);
-  return (turn_x_[q] * edge_y_[r] + turn_y_[r] * edge_x_[q]) * scale;
+void SmoothPart::AddSpectrum(std::size_t q, Complex factor, bool add, Complex* column) const {
+  const double pixels = static_cast<double>(width_) * static_cast<double>(height_);
+  const Complex turn_x = turn_x_[q] * factor;
+  const Complex edge_x = edge_x_[q] * factor;
+  const double eigen_x = eigen_x_[q] * pixels;
+  for (std::size_t r = 0; r < height_; ++r) {
+    const Complex a = edge_y_[r], b = turn_y_[r];
+    const double scale = 1.0 / (eigen_x + eigen_y_[r] * pixels);
+    // (turn_x a + b edge_x) * scale, without the library's checks for infinities.
+    const double re = turn_x.real() * a.real() - turn_x.imag() * a.imag() + b.real() * edge_x.real() -
+                      b.imag() * edge_x.imag();
+    const double im = turn_x.real() * a.imag() + turn_x.imag() * a.real() + b.real() * edge_x.imag() +
+                      b.imag() * edge_x.real();
+    column[r] = (add ? column[r] : Complex()) + Complex(re * scale, im * scale);
+  }
+  if (q == 0) column[0] = Complex();  // (0, 0): s keeps the mean 0
 }
 
 std::int64_t SmoothPart::ColumnBlock(ColumnWork& work, std::size_t block) {
   const std::size_t first = block * kColumnBlock;
   const std::size_t last = std::min(first + kColumnBlock, columns_);
-  const Complex i(0.0, 1.0);
   std::int64_t transforms = 0;
   if (x_wraps_) {
     // One complex column a frequency q.
     for (std::size_t q = first; q < last; ++q, ++transforms) {
-      for (std::size_t r = 0; r < height_; ++r) work.column[r] = Spectrum(q, r);
-      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) * height_);
+      AddSpectrum(q, 1.0, false, work.column.data());
+      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) * OutStride(height_));
     }
-    for (std::size_t y = 0; y < height_; ++y) {
-      double* row = grid_.data() + y * stride_;
-      for (std::size_t q = first; q < last; ++q) {
-        const Complex value = work.out[(q - first) * height_ + y];
-        row[2 * q] = value.real();
-        row[2 * q + 1] = value.imag();
-      }
+  } else {
+    // x reflects, so every column of the grid is real: two through one
+    // complex transform, q as the real part and q + 1 as the imaginary part.
+    for (std::size_t q = first; q < last; q += 2, ++transforms) {
+      AddSpectrum(q, 1.0, false, work.column.data());
+      if (q + 1 < last) AddSpectrum(q + 1, Complex(0.0, 1.0), true, work.column.data());
+      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) / 2 * OutStride(height_));
     }
-    return transforms;
   }
-  // x reflects, so every column of the grid is real: two through one
-  // complex transform, q as the real part and q + 1 as the imaginary part.
-  for (std::size_t q = first; q < last; q += 2, ++transforms) {
-    for (std::size_t r = 0; r < height_; ++r)
-      work.column[r] = Spectrum(q, r) + (q + 1 < last ? i * Spectrum(q + 1, r) : Complex());
-    work.plan.Inverse(work.column.data(), work.out.data() + (q - first) / 2 * height_);
-  }
+  // Complex columns give two doubles each, and so do pairs of real ones.
+  const std::size_t offset = x_wraps_ ? 2 * first : first;
+  const std::size_t doubles = x_wraps_ ? 2 * (last - first) : last - first;
   for (std::size_t y = 0; y < height_; ++y) {
-    double* row = grid_.data() + y * stride_;
-    for (std::size_t q = first; q < last; q += 2) {
-      const Complex value = work.out[(q - first) / 2 * height_ + y];
-      row[q] = value.real();
-      if (q + 1 < last) row[q + 1] = value.imag();
-    }
+    double* row = grid_.get() + y * stride_ + offset;
+    const Complex* values = work.out.data() + y;
+    std::size_t j = 0;
+    for (; j + 2 <= doubles; j += 2) StoreTwo(row + j, values[j / 2 * OutStride(height_)]);
+    if (j < doubles) row[j] = values[j / 2 * OutStride(height_)].real();  // an odd last real column
   }
+  StoresDone();
   return transforms;
 }
 
-Complex SmoothPart::RowFrequency(const double* row, std::size_t k) const {
-  // Frequencies 0 and W / 2 of a real row are real.
-  if (k == 0 || 2 * k == width_) return Complex(row[2 * k], 0.0);
-  if (2 * k < width_) return Complex(row[2 * k], row[2 * k + 1]);
-  const std::size_t mirror = width_ - k;
-  return Complex(row[2 * mirror], -row[2 * mirror + 1]);
+// Z(k) = U(k) + i L(k), with U(W - k) = conj(U(k)) and the same for L; the
+// frequencies 0 and W / 2 of a real row are real.
+void SmoothPart::JoinHalfSpectra(const double* upper, const double* lower, Complex* spectrum) const {
+  spectrum[0] = Complex(upper[0], lower[0]);
+  std::size_t k = 1;
+  for (; 2 * k < width_; ++k) {
+    const double ur = upper[2 * k], ui = upper[2 * k + 1], lr = lower[2 * k], li = lower[2 * k + 1];
+    spectrum[k] = Complex(ur - li, ui + lr);
+    spectrum[width_ - k] = Complex(ur + li, lr - ui);
+  }
+  if (2 * k == width_) spectrum[k] = Complex(upper[2 * k], lower[2 * k]);
 }
 
 // Rows y and y + 1 as the real and imaginary parts of one transform.
 std::int64_t SmoothPart::RowPair(RowWork& work, std::size_t pair, const RowSink* sink) {
   const std::size_t y = 2 * pair;
   const bool second = y + 1 < height_;
-  const double* upper = grid_.data() + y * stride_;
-  const double* lower = upper + stride_;
-  for (std::size_t k = 0; k < width_; ++k) {
-    if (x_wraps_) {
-      const Complex a = RowFrequency(upper, k);
-      const Complex b = second ? RowFrequency(lower, k) : Complex();
-      work.spectrum[k] = Complex(a.real() - b.imag(), a.imag() + b.real());
-    } else {
-      work.spectrum[k] = Complex(upper[k], second ? lower[k] : 0.0);
-    }
+  double* upper = grid_.get() + y * stride_;
+  double* lower = second ? upper + stride_ : work.zeros.data();
+  if (x_wraps_) {
+    JoinHalfSpectra(upper, lower, work.spectrum.data());
+  } else {
+    for (std::size_t k = 0; k < width_; ++k) work.spectrum[k] = Complex(upper[k], lower[k]);
   }
   work.plan.Inverse(work.spectrum.data(), work.values.data());
   for (std::size_t x = 0; x < width_; ++x) {
@@ -199,9 +242,8 @@ std::int64_t SmoothPart::RowPair(RowWork& work, std::size_t pair, const RowSink*
     (*sink)(y, work.first.data());
     if (second) (*sink)(y + 1, work.second.data());
   } else {
-    std::copy(work.first.begin(), work.first.end(), grid_.begin() + static_cast<std::ptrdiff_t>(y * stride_));
-    if (second)
-      std::copy(work.second.begin(), work.second.end(), grid_.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride_));
+    std::copy(work.first.begin(), work.first.end(), upper);
+    if (second) std::copy(work.second.begin(), work.second.end(), lower);
   }
   return 1;
 }

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "periodic/cosine_transform.h"
 #include "periodic/inverse_dft.h"
+#include "periodic/large_array.h"
 #include "periodic/periodic_tile.h"
 #include "periodic/transform_passes.h"
 
@@ -39,7 +41,7 @@ class SmoothPart {
   // u(x, 0). Without a sink the rows of s stay here, at Row(y).
   void Solve(const double* left_right, const double* top_bottom, TransformPasses& passes, const RowSink* sink);
 
-  const double* Row(std::size_t y) const { return grid_.data() + y * stride_; }
+  const double* Row(std::size_t y) const { return grid_.get() + y * stride_; }
 
  private:
   // A 1-D inverse along one axis: a DFT where it wraps, a DCT-III where its
@@ -52,12 +54,13 @@ class SmoothPart {
   struct ColumnWork;
   struct RowWork;
 
-  Complex Spectrum(std::size_t q, std::size_t r) const;
+  // s^(q, r) for every r, times `factor`, into `column`, or added to it.
+  void AddSpectrum(std::size_t q, Complex factor, bool add, Complex* column) const;
   void EdgeSpectra(const double* left_right, const double* top_bottom, TransformPasses& passes);
   std::int64_t ColumnBlock(ColumnWork& work, std::size_t block);
   std::int64_t RowPair(RowWork& work, std::size_t pair, const RowSink* sink);
-  // The half spectrum of row y at frequency k, extended by symmetry.
-  Complex RowFrequency(const double* row, std::size_t k) const;
+  // The full spectrum of two real rows as one, from their half spectra.
+  void JoinHalfSpectra(const double* upper, const double* lower, Complex* spectrum) const;
 
   std::size_t width_;
   std::size_t height_;
@@ -73,7 +76,10 @@ class SmoothPart {
   AxisPlan plan_y_;
   std::vector<Complex> edge_x_;  // of the top-bottom differences, along x
   std::vector<Complex> edge_y_;  // of the left-right differences, along y
-  std::vector<double> grid_;
+  // The columns' transforms, row by row, then s; every value is written
+  // before it is read, so the grid is left uninitialised and its pages are
+  // first touched by the threads of the column pass.
+  LargeArray<double> grid_;
 };
 
 }  // namespace tessmo
