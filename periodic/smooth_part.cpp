@@ -1,5 +1,7 @@
 #include "periodic/smooth_part.h"
 
+#include "periodic/second_difference.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -70,10 +72,13 @@ void SmoothPart::AxisPlan::Inverse(const Complex* spectrum, Complex* out) {
 
 struct SmoothPart::ColumnWork {
   explicit ColumnWork(const SmoothPart& part)
-      : plan(part.plan_y_), column(part.height_), out(kColumnBlock * OutStride(part.height_)) {}
+      : plan(part.solves_columns_ ? AxisPlan() : part.plan_y_),
+        column(part.height_),
+        out(kColumnBlock * OutStride(part.height_)) {}
   AxisPlan plan;
   std::vector<Complex> column;
   std::vector<Complex> out;
+  std::vector<double> solve;
 };
 
 struct SmoothPart::RowWork {
@@ -97,6 +102,7 @@ SmoothPart::SmoothPart(std::size_t width, std::size_t height, TileAxis axis)
       height_(height),
       x_wraps_(axis != TileAxis::kY),
       y_wraps_(axis != TileAxis::kX),
+      solves_columns_(ChooseChirpLength(height) != 0),
       columns_(x_wraps_ ? width / 2 + 1 : width),
       stride_(WholeLines(x_wraps_ ? 2 * columns_ : width)),
       eigen_x_(columns_),
@@ -121,6 +127,7 @@ SmoothPart::SmoothPart(std::size_t width, std::size_t height, TileAxis axis)
   } else {
     plan_x_.cosine.emplace(width);
   }
+  if (solves_columns_) return;
   if (y_wraps_) {
     plan_y_.dft.emplace(height);
   } else {
@@ -129,33 +136,55 @@ SmoothPart::SmoothPart(std::size_t width, std::size_t height, TileAxis axis)
 }
 
 std::int64_t SmoothPart::TransformsPerChannel() const {
-  const std::size_t edges = x_wraps_ && y_wraps_ ? 2 : 1;
-  const std::size_t columns = x_wraps_ ? columns_ : (width_ + 1) / 2;
+  const std::size_t edges = (x_wraps_ && !solves_columns_ ? 1 : 0) + (y_wraps_ ? 1 : 0);
+  const std::size_t columns = x_wraps_ || solves_columns_ ? columns_ : (width_ + 1) / 2;
   return static_cast<std::int64_t>(edges + columns + (height_ + 1) / 2);
 }
 
-// The two spectra v^ is made of. A real sequence's DFT is the conjugate of
-// its inverse DFT. On a reflecting axis the other one's differences are not
-// used (they are not to meet), and its spectrum stays 0.
+// A real sequence's DFT is the conjugate of its inverse DFT.
+void SmoothPart::AxisPlan::ForwardOfReal(const double* values, std::vector<Complex>& spectrum) {
+  if (dft) {
+    std::copy(values, values + spectrum.size(), spectrum.begin());
+    dft->Run(spectrum.data(), spectrum.data());
+    for (Complex& value : spectrum) value = std::conj(value);
+  } else {
+    std::vector<double> real(spectrum.size());
+    cosine->Forward(values, real.data());
+    std::copy(real.begin(), real.end(), spectrum.begin());
+  }
+}
+
+// The two parts v^ is made of: the left-right differences meet where x
+// wraps, the top-bottom ones where y wraps; a part that is not to meet stays
+// 0. Columns that are solved take the left-right differences as they are.
 void SmoothPart::EdgeSpectra(const double* left_right, const double* top_bottom, TransformPasses& passes) {
   std::fill(edge_x_.begin(), edge_x_.end(), Complex());
   std::fill(edge_y_.begin(), edge_y_.end(), Complex());
-  if (x_wraps_ && y_wraps_) {
+  std::int64_t transforms = 0;
+  if (x_wraps_ && solves_columns_) {
     std::copy(left_right, left_right + height_, edge_y_.begin());
-    plan_y_.dft->Run(edge_y_.data(), edge_y_.data());
-    std::copy(top_bottom, top_bottom + width_, edge_x_.begin());
-    plan_x_.dft->Run(edge_x_.data(), edge_x_.data());
-    for (Complex& value : edge_y_) value = std::conj(value);
-    for (Complex& value : edge_x_) value = std::conj(value);
-    passes.Count(2);
-    return;
+  } else if (x_wraps_) {
+    plan_y_.ForwardOfReal(left_right, edge_y_);
+    ++transforms;
   }
-  const bool x_only = x_wraps_;
-  CosineTransform& cosine = x_only ? *plan_y_.cosine : *plan_x_.cosine;
-  std::vector<double> spectrum(cosine.Length());
-  cosine.Forward(x_only ? left_right : top_bottom, spectrum.data());
-  std::copy(spectrum.begin(), spectrum.end(), x_only ? edge_y_.begin() : edge_x_.begin());
-  passes.Count(1);
+  if (y_wraps_) {
+    plan_x_.ForwardOfReal(top_bottom, edge_x_);
+    ++transforms;
+  }
+  passes.Count(transforms);
+}
+
+// v^(q, y) = (1 - e^(2 pi i q / W)) (u(W - 1, y) - u(0, y)) + B(q) ([y = 0] -
+// [y = H - 1]), B the top-bottom differences' spectrum along x.
+void SmoothPart::SolveColumn(std::size_t q, ColumnWork& work) const {
+  Complex* f = work.column.data();
+  for (std::size_t y = 0; y < height_; ++y) f[y] = turn_x_[q] * edge_y_[y];
+  if (y_wraps_) {
+    f[0] += edge_x_[q];
+    f[height_ - 1] -= edge_x_[q];
+  }
+  SolveSecondDifference(eigen_x_[q], y_wraps_, f, height_, work.solve);
+  for (std::size_t y = 0; y < height_; ++y) f[y] /= static_cast<double>(width_);
 }
 
 void SmoothPart::AddSpectrum(std::size_t q, Complex factor, bool add, Complex* column) const {
@@ -179,12 +208,29 @@ void SmoothPart::AddSpectrum(std::size_t q, Complex factor, bool add, Complex* c
 std::int64_t SmoothPart::ColumnBlock(ColumnWork& work, std::size_t block) {
   const std::size_t first = block * kColumnBlock;
   const std::size_t last = std::min(first + kColumnBlock, columns_);
+  const std::size_t out_stride = OutStride(height_);
   std::int64_t transforms = 0;
-  if (x_wraps_) {
+  if (solves_columns_) {
+    // Real columns (x reflects) go in pairs as real and imaginary parts.
+    for (std::size_t q = first; q < last; ++q, ++transforms) {
+      SolveColumn(q, work);
+      Complex* out = work.out.data() + (x_wraps_ ? q - first : (q - first) / 2) * out_stride;
+      const bool imaginary = !x_wraps_ && (q - first) % 2 == 1;
+      for (std::size_t y = 0; y < height_; ++y) {
+        if (x_wraps_) {
+          out[y] = work.column[y];
+        } else if (imaginary) {
+          out[y].imag(work.column[y].real());
+        } else {
+          out[y] = work.column[y].real();
+        }
+      }
+    }
+  } else if (x_wraps_) {
     // One complex column a frequency q.
     for (std::size_t q = first; q < last; ++q, ++transforms) {
       AddSpectrum(q, 1.0, false, work.column.data());
-      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) * OutStride(height_));
+      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) * out_stride);
     }
   } else {
     // x reflects, so every column of the grid is real: two through one
@@ -192,7 +238,7 @@ std::int64_t SmoothPart::ColumnBlock(ColumnWork& work, std::size_t block) {
     for (std::size_t q = first; q < last; q += 2, ++transforms) {
       AddSpectrum(q, 1.0, false, work.column.data());
       if (q + 1 < last) AddSpectrum(q + 1, Complex(0.0, 1.0), true, work.column.data());
-      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) / 2 * OutStride(height_));
+      work.plan.Inverse(work.column.data(), work.out.data() + (q - first) / 2 * out_stride);
     }
   }
   // Complex columns give two doubles each, and so do pairs of real ones.

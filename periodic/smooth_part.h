@@ -27,12 +27,18 @@ namespace tessmo {
 // times the DFT (or DCT) along y of the left-right differences, and the same
 // the other way. s itself is one inverse 2-D transform: columns first (one
 // per frequency q kept), then rows, two real rows through one complex
-// transform.
+// transform. Where the height has a large prime factor, the columns are not
+// transformed: each frequency q's column of the mixed spectrum solves a 1-D
+// second-difference equation along y, (D_yy + lx(q)) g = v^(q, y), in O(H),
+// so that only the rows take Bluestein's slower transforms.
 class SmoothPart {
  public:
   SmoothPart(std::size_t width, std::size_t height, TileAxis axis);
 
   std::int64_t TransformsPerChannel() const;
+
+  // How the columns are done: inverse transforms along y, or a solve along y.
+  bool SolvesColumns() const { return solves_columns_; }
 
   // Hands every row of s to `sink` once, from any thread.
   using RowSink = std::function<void(std::size_t y, const double* s)>;
@@ -50,6 +56,8 @@ class SmoothPart {
     std::optional<InverseDft> dft;
     std::optional<CosineTransform> cosine;
     void Inverse(const Complex* spectrum, Complex* out);
+    // The forward transform of real values, as many as `spectrum` holds.
+    void ForwardOfReal(const double* values, std::vector<Complex>& spectrum);
   };
   struct ColumnWork;
   struct RowWork;
@@ -57,6 +65,8 @@ class SmoothPart {
   // s^(q, r) for every r, times `factor`, into `column`, or added to it.
   void AddSpectrum(std::size_t q, Complex factor, bool add, Complex* column) const;
   void EdgeSpectra(const double* left_right, const double* top_bottom, TransformPasses& passes);
+  // Column q of the mixed spectrum, v^(q, y), solved along y, over 1 / W.
+  void SolveColumn(std::size_t q, ColumnWork& work) const;
   std::int64_t ColumnBlock(ColumnWork& work, std::size_t block);
   std::int64_t RowPair(RowWork& work, std::size_t pair, const RowSink* sink);
   // The full spectrum of two real rows as one, from their half spectra.
@@ -66,6 +76,7 @@ class SmoothPart {
   std::size_t height_;
   bool x_wraps_;
   bool y_wraps_;
+  bool solves_columns_;
   std::size_t columns_;  // frequencies along x kept: W / 2 + 1 complex, or W real
   std::size_t stride_;   // doubles a row of the grid
   std::vector<double> eigen_x_;
@@ -75,7 +86,7 @@ class SmoothPart {
   AxisPlan plan_x_;
   AxisPlan plan_y_;
   std::vector<Complex> edge_x_;  // of the top-bottom differences, along x
-  std::vector<Complex> edge_y_;  // of the left-right differences, along y
+  std::vector<Complex> edge_y_;  // of the left-right differences, along y (themselves where columns are solved)
   // The columns' transforms, row by row, then s; every value is written
   // before it is read, so the grid is left uninitialised and its pages are
   // first touched by the threads of the column pass.
