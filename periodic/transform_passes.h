@@ -18,7 +18,7 @@ using PeriodicProgress = std::function<void(std::int64_t done, std::int64_t tota
 // The passes of one tile share out whole tasks (each a fixed set of whole
 // transforms) among the threads; which thread takes which task changes no
 // result. Progress is reported on the calling thread only, after each of its
-// tasks; a stop (the progress throwing, or any fault) ends every thread's
+// tasks and once the pass is over; a stop (the progress throwing, or any fault) ends every thread's
 // loop before its next task.
 class TransformPasses {
  public:
@@ -45,6 +45,7 @@ class TransformPasses {
         throw;
       }
     });
+    Report();  // what the other threads finished last
   }
 
   // Work done on the calling thread alone.

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <span>
+#include <utility>
+#include <string>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "periodic/smooth_part.h"
 #include "tests/support/case_name.h"
 
 namespace tessmo {
@@ -32,12 +36,14 @@ struct Picture {
 
   int Largest() const { return depth == 8 ? 255 : 65535; }
   std::size_t Index(int x, int y, int c) const { return (static_cast<std::size_t>(y) * width + x) * channels + c; }
-  int At(int x, int y, int c) const {
-    if (depth == 8) return std::to_integer<int>(bytes[Index(x, y, c)]);
+  int At(int x, int y, int c) const { return Sample(Index(x, y, c)); }
+  int Sample(std::size_t i) const {
+    if (depth == 8) return std::to_integer<int>(bytes[i]);
     std::uint16_t sample;
-    std::memcpy(&sample, bytes.data() + 2 * Index(x, y, c), 2);
+    std::memcpy(&sample, bytes.data() + 2 * i, 2);
     return sample;
   }
+  std::size_t Samples() const { return bytes.size() * 8 / static_cast<std::size_t>(depth); }
   void Set(int x, int y, int c, int value) {
     if (depth == 8) {
       bytes[Index(x, y, c)] = static_cast<std::byte>(value);
@@ -216,6 +222,306 @@ INSTANTIATE_TEST_SUITE_P(OneAxis, DenseSolve, ::testing::Values(
     SolveCase{"YColumn1x6",       1, 6, 1, 8,  TileAxis::kY, false}),
     test::CaseName());
 // clang-format on
+
+// The rows above mean to drive both ways of doing the columns.
+TEST(ColumnPlan, SolvedWhereTheHeightHasALargePrimeFactor) {
+  for (const auto& [height, solves] : {std::pair{4, false}, {12, false}, {48, false}, {64, false}, {480, false},
+                                       {19, true}, {29, true}, {487, true}, {1021, true}}) {
+    EXPECT_EQ(SmoothPart(8, height, TileAxis::kBoth).SolvesColumns(), solves) << "height " << height;
+  }
+}
+
+// --- What callers rely on ---------------------------------------------------
+
+Picture Transposed(const Picture& picture) {
+  Picture t(picture.height, picture.width, picture.channels, picture.depth);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      for (int c = 0; c < picture.channels; ++c) t.Set(y, x, c, picture.At(x, y, c));
+  return t;
+}
+
+// Mean wrap step over mean inner step along one axis, every channel.
+double SeamRatio(const Picture& p, bool along_x) {
+  double wrap = 0, inner = 0;
+  const int side = along_x ? p.width : p.height;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      for (int c = 0; c < p.channels; ++c) {
+        const int next = along_x ? (x + 1) % p.width : x, below = along_x ? y : (y + 1) % p.height;
+        const int step = std::abs(p.At(next, below, c) - p.At(x, y, c));
+        ((along_x ? x + 1 == p.width : y + 1 == p.height) ? wrap : inner) += step;
+      }
+  return wrap * (side - 1) / inner;
+}
+
+enum class Equal { kBoth, kLeftRight, kTopBottom };
+
+struct UnchangedCase {
+  const char* name;
+  int width, height, channels, depth;
+  TileAxis axis;
+  Equal equal;  // the edges made equal in the source
+};
+
+std::ostream& operator<<(std::ostream& os, const UnchangedCase& c) { return os << c.name; }
+
+class Unchanged : public ::testing::TestWithParam<UnchangedCase> {};
+
+// Where the edges to meet already meet, v is 0, and so is s: the tile is
+// the source, byte for byte, whatever the edges that are not to meet.
+TEST_P(Unchanged, WhereTheEdgesToMeetAreEqual) {
+  const UnchangedCase& c = GetParam();
+  Picture source = Waves(c.width, c.height, c.channels, c.depth, 5);
+  for (int ch = 0; ch < c.channels; ++ch) {
+    if (c.equal != Equal::kTopBottom)
+      for (int y = 0; y < c.height; ++y) source.Set(c.width - 1, y, ch, source.At(0, y, ch));
+    if (c.equal != Equal::kLeftRight)
+      for (int x = 0; x < c.width; ++x) source.Set(x, c.height - 1, ch, source.At(x, 0, ch));
+  }
+  EXPECT_TRUE(Tile(source, c.axis).bytes == source.bytes);
+  // Both axes do change a picture whose other edges differ.
+  if (c.equal != Equal::kBoth) {
+    EXPECT_FALSE(Tile(source, TileAxis::kBoth).bytes == source.bytes);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Edges, Unchanged, ::testing::Values(
+    UnchangedCase{"Both64x48",             64, 48, 3, 8,  TileAxis::kBoth, Equal::kBoth},
+    UnchangedCase{"BothPrimes37x29",       37, 29, 4, 8,  TileAxis::kBoth, Equal::kBoth},
+    UnchangedCase{"Both16Bits37x29",       37, 29, 1, 16, TileAxis::kBoth, Equal::kBoth},
+    UnchangedCase{"XLeftRight64x48",       64, 48, 3, 8,  TileAxis::kX,    Equal::kLeftRight},
+    UnchangedCase{"XLeftRightPrimes37x29", 37, 29, 2, 16, TileAxis::kX,    Equal::kLeftRight},
+    UnchangedCase{"YTopBottom64x48",       64, 48, 3, 8,  TileAxis::kY,    Equal::kTopBottom},
+    UnchangedCase{"YTopBottomPrimes37x29", 37, 29, 2, 16, TileAxis::kY,    Equal::kTopBottom}),
+    test::CaseName());
+// clang-format on
+
+class KeptMean : public ::testing::TestWithParam<TileAxis> {};
+
+// s has mean 0, so where nothing clamps each channel's sum moves only by the
+// rounding: at most half a sample a pixel.
+TEST_P(KeptMean, WithinTheRounding) {
+  Picture source = Waves(61, 47, 3, 8, 9);
+  for (auto& b : source.bytes) b = static_cast<std::byte>(60 + std::to_integer<int>(b) / 2);  // far from 0 and 255
+  const Picture tile = Tile(source, GetParam());
+  for (int c = 0; c < 3; ++c) {
+    long sum_source = 0, sum_tile = 0;
+    for (int y = 0; y < 47; ++y)
+      for (int x = 0; x < 61; ++x) {
+        sum_source += source.At(x, y, c);
+        sum_tile += tile.At(x, y, c);
+        ASSERT_GT(tile.At(x, y, c), 0);
+        ASSERT_LT(tile.At(x, y, c), 255);
+      }
+    EXPECT_LE(std::abs(sum_tile - sum_source), 61 * 47 / 2) << "channel " << c;
+    EXPECT_FALSE(tile.bytes == source.bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, KeptMean, ::testing::Values(TileAxis::kBoth, TileAxis::kX, TileAxis::kY));
+
+// One axis: its wrap meets (the mean step across it is an ordinary step),
+// and the other wrap stays as it was in the source.
+TEST(OneAxis, OnlyItsWrapMeets) {
+  const Picture source = Waves(256, 256, 3, 8, 3);
+  ASSERT_GT(SeamRatio(source, true), 10.0);
+  ASSERT_GT(SeamRatio(source, false), 10.0);
+  const Picture x = Tile(source, TileAxis::kX);
+  EXPECT_LT(SeamRatio(x, true), 1.5);
+  EXPECT_NEAR(SeamRatio(x, false) / SeamRatio(source, false), 1.0, 0.02);
+  const Picture y = Tile(source, TileAxis::kY);
+  EXPECT_LT(SeamRatio(y, false), 1.5);
+  EXPECT_NEAR(SeamRatio(y, true) / SeamRatio(source, true), 1.0, 0.02);
+  const Picture both = Tile(source, TileAxis::kBoth);
+  EXPECT_LT(SeamRatio(both, true), 1.5);
+  EXPECT_LT(SeamRatio(both, false), 1.5);
+}
+
+struct LargeCase {
+  const char* name;
+  int width, height, channels, depth;
+  TileAxis axis;
+};
+
+std::ostream& operator<<(std::ostream& os, const LargeCase& c) { return os << c.name; }
+
+class Threads : public ::testing::TestWithParam<LargeCase> {};
+
+// Whole transforms shared among threads: the same bytes at any count, and in
+// the source's own memory as in another buffer.
+TEST_P(Threads, SameBytesAtAnyCount) {
+  const LargeCase& c = GetParam();
+  const Picture source = Noise(c.width, c.height, c.channels, c.depth, 11);
+  const Picture one = Tile(source, c.axis, 1);
+  EXPECT_TRUE(Tile(source, c.axis, 2).bytes == one.bytes) << "2 threads";
+  EXPECT_TRUE(Tile(source, c.axis, 7).bytes == one.bytes) << "7 threads";
+  Picture over = source;
+  MakePeriodicTile(over.View(), over.View(), PeriodicOptions{c.axis, 3, {}});
+  EXPECT_TRUE(over.bytes == one.bytes) << "over the source";
+}
+
+// Large enough for 7 threads; primes take Bluestein's rows and solved columns.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pictures, Threads, ::testing::Values(
+    LargeCase{"Rgba521x487",     521, 487, 4, 8,  TileAxis::kBoth},
+    LargeCase{"Grey16Bits512x480", 512, 480, 1, 16, TileAxis::kBoth},
+    LargeCase{"XRgb521x487",     521, 487, 3, 8,  TileAxis::kX},
+    LargeCase{"YRgb512x480",     512, 480, 3, 8,  TileAxis::kY}),
+    test::CaseName());
+// clang-format on
+
+class Transpose : public ::testing::TestWithParam<LargeCase> {};
+
+// The method has no favourite axis: the tile of the transposed picture is
+// the transposed tile (x and y swapping roles). A height of 1021 is solved
+// along y, a height of 64 transformed, so the two paths check each other at
+// a size no dense solve reaches.
+TEST_P(Transpose, TheTransposedTile) {
+  const LargeCase& c = GetParam();
+  const Picture source = Waves(c.width, c.height, c.channels, c.depth, 13);
+  const TileAxis other = c.axis == TileAxis::kX ? TileAxis::kY : c.axis == TileAxis::kY ? TileAxis::kX : c.axis;
+  const Picture direct = Transposed(Tile(source, c.axis));
+  const Picture swapped = Tile(Transposed(source), other);
+  const std::size_t samples = direct.Samples();
+  std::size_t equal = 0;
+  for (std::size_t i = 0; i < samples; ++i) {
+    ASSERT_LE(std::abs(direct.Sample(i) - swapped.Sample(i)), 1) << "sample " << i;
+    equal += direct.Sample(i) == swapped.Sample(i);
+  }
+  EXPECT_GT(equal, samples - samples / 1000);  // only next to halves
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pictures, Transpose, ::testing::Values(
+    LargeCase{"Both64x1021",      64, 1021, 3, 8,  TileAxis::kBoth},
+    LargeCase{"X64x1021",         64, 1021, 3, 8,  TileAxis::kX},
+    LargeCase{"Y16Bits64x1021",   64, 1021, 1, 16, TileAxis::kY},
+    LargeCase{"BothOdd1021x63",   1021, 63, 2, 8,  TileAxis::kBoth}),
+    test::CaseName());
+// clang-format on
+
+struct DepthCase {
+  const char* name;
+  int from, to;
+};
+
+std::ostream& operator<<(std::ostream& os, const DepthCase& c) { return os << c.name; }
+
+class Depths : public ::testing::TestWithParam<DepthCase> {};
+
+// Another depth scales u - s by 257 (or 1 / 257) before the one rounding:
+// s is linear in u, so the tile is that of the source scaled, to within 1.
+TEST_P(Depths, ScaleBy257) {
+  const DepthCase& c = GetParam();
+  const Picture source = Waves(45, 38, 3, c.from, 17);
+  const Picture tile = Tile(source, TileAxis::kBoth, 1, c.to);
+  ASSERT_EQ(tile.depth, c.to);
+  Picture wide(45, 38, 3, 16);
+  for (int y = 0; y < 38; ++y)
+    for (int x = 0; x < 45; ++x)
+      for (int ch = 0; ch < 3; ++ch) wide.Set(x, y, ch, source.At(x, y, ch) * (c.from == 8 ? 257 : 1));
+  const Picture wide_tile = Tile(wide, TileAxis::kBoth);
+  for (int y = 0; y < 38; ++y)
+    for (int x = 0; x < 45; ++x)
+      for (int ch = 0; ch < 3; ++ch) {
+        const double expected = c.to == 16 ? wide_tile.At(x, y, ch) : std::round(wide_tile.At(x, y, ch) / 257.0);
+        ASSERT_LE(std::abs(tile.At(x, y, ch) - expected), 1.0) << "x " << x << " y " << y;
+      }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Scaled, Depths, ::testing::Values(
+    DepthCase{"EightToSixteen", 8, 16},
+    DepthCase{"SixteenToEight", 16, 8}),
+    test::CaseName());
+// clang-format on
+
+struct Stop {};
+
+// When a stop comes: at the first report (before any transform), at the
+// first past half the transforms, or at the report of the last.
+enum class StopAt { kFirst, kHalf, kLast };
+
+class Cancel : public ::testing::TestWithParam<StopAt> {};
+
+// The tile, in its own buffer or over the source, is left as it was, and the
+// stop leaves the entry.
+TEST_P(Cancel, LeavesTheTileUntouched) {
+  const Picture source = Noise(300, 257, 3, 8, 19);
+  std::int64_t last_done = -1, last_total = 0;
+  Picture full = source;
+  MakePeriodicTile(source.View(), full.View(), PeriodicOptions{TileAxis::kBoth, 4, [&](std::int64_t done, std::int64_t total) {
+                     EXPECT_GE(done, last_done);
+                     last_done = done;
+                     last_total = total;
+                   }});
+  EXPECT_EQ(last_done, last_total);
+  for (const bool over : {false, true}) {
+    Picture tile = over ? source : Picture(300, 257, 3, 8);
+    if (!over) std::fill(tile.bytes.begin(), tile.bytes.end(), std::byte{0xA5});
+    const std::vector<std::byte> before = tile.bytes;
+    const PeriodicOptions options{TileAxis::kBoth, 4, [&](std::int64_t done, std::int64_t total) {
+                                    const bool stop = GetParam() == StopAt::kFirst  ? true
+                                                      : GetParam() == StopAt::kHalf ? 2 * done >= total
+                                                                                    : done == total;
+                                    if (stop) throw Stop{};
+                                  }};
+    EXPECT_THROW(MakePeriodicTile(source.View(), tile.View(), options), Stop);
+    EXPECT_TRUE(tile.bytes == before) << (over ? "over the source" : "in its own buffer");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(At, Cancel, ::testing::Values(StopAt::kFirst, StopAt::kHalf, StopAt::kLast),
+                         [](const auto& info) {
+                           return info.param == StopAt::kFirst ? std::string("First")
+                                  : info.param == StopAt::kHalf ? std::string("Half")
+                                                                : std::string("Last");
+                         });
+
+struct LayoutCase {
+  const char* name;
+  int width, height, channels, depth;
+  int tile_width, tile_depth;
+  std::size_t short_by;  // bytes missing from the source
+};
+
+std::ostream& operator<<(std::ostream& os, const LayoutCase& c) { return os << c.name; }
+
+class Layouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layouts, AreRefused) {
+  const LayoutCase& c = GetParam();
+  std::vector<std::byte> source(static_cast<std::size_t>(std::max(c.width * c.height * std::max(c.channels, 1) * 2, 16)));
+  source.resize(source.size() - c.short_by);
+  std::vector<std::byte> tile(1 << 16);
+  EXPECT_THROW(MakePeriodicTile(ConstSampleView{c.width, c.height, c.channels, c.depth, source},
+                                SampleView{c.tile_width, c.height, c.channels, c.tile_depth, tile}, PeriodicOptions{}),
+               std::invalid_argument);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Bad, Layouts, ::testing::Values(
+    LayoutCase{"ZeroWidth",       0, 4, 3, 8,  0, 8,  0},
+    LayoutCase{"FiveChannels",    4, 4, 5, 8,  4, 8,  0},
+    LayoutCase{"NoChannel",       4, 4, 0, 8,  4, 8,  0},
+    LayoutCase{"Depth12",         4, 4, 3, 12, 4, 12, 0},
+    LayoutCase{"TileDepth32",     4, 4, 3, 8,  4, 32, 0},
+    LayoutCase{"OtherSize",       4, 4, 3, 8,  5, 8,  0},
+    LayoutCase{"SourceTooShort",  4, 4, 3, 16, 4, 16, 65}),
+    test::CaseName());
+// clang-format on
+
+TEST(Layouts, OverlapOnlyAsTheSameBuffer) {
+  std::vector<std::byte> bytes(2 * 4 * 4 * 3);
+  const ConstSampleView source{4, 4, 3, 8, std::span<const std::byte>(bytes).first(48)};
+  const SampleView shifted{4, 4, 3, 8, std::span<std::byte>(bytes).subspan(3, 48)};
+  EXPECT_THROW(MakePeriodicTile(source, shifted, PeriodicOptions{}), std::invalid_argument);
+  const SampleView wider{4, 4, 3, 16, std::span<std::byte>(bytes)};
+  EXPECT_THROW(MakePeriodicTile(source, wider, PeriodicOptions{}), std::invalid_argument);
+  EXPECT_NO_THROW(MakePeriodicTile(source, SampleView{4, 4, 3, 8, std::span<std::byte>(bytes).first(48)}, PeriodicOptions{}));
+}
 
 }  // namespace
 }  // namespace tessmo
