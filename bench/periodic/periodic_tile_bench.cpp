@@ -65,5 +65,16 @@ BENCHMARK(BM_PeriodicTile)
     ->Iterations(1)
     ->Name("Sizes");
 
+// The awkward sizes on one thread, where no memory bandwidth hides the
+// transforms' cost.
+BENCHMARK(BM_PeriodicTile)
+    ->Apply([](auto* b) {
+      for (const int side : {1021, 1024, 1050, 4093, 4096}) Square(b, side, 1);
+    })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Name("OneThread");
+
 }  // namespace
 }  // namespace tessmo
