@@ -28,8 +28,8 @@ struct PeriodicOptions {
 // own memory (same depth), and must not overlap it otherwise.
 //
 // A side of 1 is accepted: its wrap is a pixel against itself, so that axis
-// has nothing to meet and keeps its samples, and the other axis is made
-// periodic (a 1 x 1 picture comes back as it is).
+// has nothing to meet, and the other axis is still made periodic (a 1 x H
+// column becomes its own 1-D periodic component; 1 x 1 comes back as it is).
 //
 // The tile is written only after the last transform: a stop, or a fault
 // (std::bad_alloc), leaves it untouched. Layouts that do not fit raise
