@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libkissfft-dev
   qt6-base-dev libgl-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-image-formats-plugins zlib1g-dev libwebp-dev

@@ -1,17 +1,81 @@
 #include "tile/seam_measure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 namespace tessmo {
 
 namespace {
 
+constexpr int kChannelValues = 256;
+
+// Every step of `picture` between neighbours, channel by channel (red, green,
+// blue): along rows and down columns, and on the torus the wrap steps too.
+template <class Visit>
+void ForEachStep(const PixelSurface& picture, bool torus, const Visit& visit) {
+  const int width = picture.Width();
+  const int height = picture.Height();
+  if (width <= 0 || height <= 0) return;
+  const auto channels = [&](TColor a, TColor b) {
+    visit(std::abs(RedOf(a) - RedOf(b)));
+    visit(std::abs(GreenOf(a) - GreenOf(b)));
+    visit(std::abs(BlueOf(a) - BlueOf(b)));
+  };
+  const auto size = static_cast<std::size_t>(width);
+  std::vector<TColor> first(size), above(size), row(size);
+  for (int y = 0; y < height; ++y) {
+    picture.ReadRow(0, y, width, row.data());
+    for (std::size_t x = 1; x < size; ++x) channels(row[x], row[x - 1]);
+    if (torus) channels(row[0], row[size - 1]);
+    if (y == 0) {
+      first = row;
+    } else {
+      for (std::size_t x = 0; x < size; ++x) channels(row[x], above[x]);
+    }
+    above.swap(row);
+  }
+  if (torus)
+    for (std::size_t x = 0; x < size; ++x) channels(first[x], above[x]);
+}
+
+std::uint64_t ExcessOver(const PixelSurface& picture, bool torus, std::int32_t threshold) {
+  std::uint64_t excess = 0;
+  ForEachStep(picture, torus, [&](std::int32_t step) { excess += static_cast<std::uint64_t>(std::max(0, step - threshold)); });
+  return excess;
+}
+
+// The source's steps take 256 values: their histogram sorts them.
+std::int32_t EdgeThreshold(const PixelSurface& source) {
+  std::vector<std::uint64_t> count(kChannelValues);
+  ForEachStep(source, false, [&](std::int32_t step) { ++count[static_cast<std::size_t>(step)]; });
+  std::uint64_t steps = 0;
+  std::int32_t largest = 0;
+  for (int value = 0; value < kChannelValues; ++value) {
+    steps += count[static_cast<std::size_t>(value)];
+    if (count[static_cast<std::size_t>(value)] != 0) largest = value;
+  }
+  const std::uint64_t index = steps * 99 / 100;
+  std::int32_t threshold = 0;
+  for (std::uint64_t below = 0; threshold < kChannelValues; ++threshold) {
+    below += count[static_cast<std::size_t>(threshold)];
+    if (below > index) break;
+  }
+  return threshold < largest ? threshold : std::max(0, largest - 1);
+}
+
 std::uint64_t ChannelDistance(TColor a, TColor b) {
   return static_cast<std::uint64_t>(std::abs(RedOf(a) - RedOf(b)) + std::abs(GreenOf(a) - GreenOf(b)) +
                                     std::abs(BlueOf(a) - BlueOf(b)));
+}
+
+std::string TwoDecimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
 }
 
 }  // namespace
@@ -22,11 +86,26 @@ double SeamRatio::Value() const {
   return static_cast<double>(wrap * steps) / static_cast<double>(inner);
 }
 
-std::string SeamRatio::Text() const {
-  if (Infinite()) return "inf";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", Value());
-  return text;
+std::string SeamRatio::Text() const { return Infinite() ? "inf" : TwoDecimals(Value()); }
+
+// Sums of at most 2 * 16384^2 * 3 steps of at most 255: below 2^53, exact in double.
+double FigureRatio::Value() const { return static_cast<double>(numerator) / static_cast<double>(denominator); }
+
+std::string FigureRatio::Text() const { return Absent() ? "-" : TwoDecimals(Value()); }
+
+FigureRatio DetailOf(const SeamMeasure& source, const SeamMeasure& tile) {
+  return {tile.x.inner + tile.y.inner, source.x.inner + source.y.inner};
+}
+
+EdgeFigures MeasureEdges(const PixelSurface& source, const PixelSurface& tile) {
+  if (tile.Width() != source.Width() || tile.Height() != source.Height())
+    throw std::invalid_argument("edge figures: the tile is not of the source's size");
+  EdgeFigures figures;
+  figures.threshold = EdgeThreshold(source);
+  const std::uint64_t inner = ExcessOver(source, false, figures.threshold);
+  figures.before = {ExcessOver(source, true, figures.threshold), inner};
+  figures.after = {ExcessOver(tile, true, figures.threshold), inner};
+  return figures;
 }
 
 SeamMeasure MeasureSeams(const PixelSurface& picture) {

@@ -32,4 +32,34 @@ struct SeamMeasure {
 // Both ratios of `picture`; a side shorter than 2 gives 0 on its axis.
 SeamMeasure MeasureSeams(const PixelSurface& picture);
 
+// A figure of a tile against its source: one division of two exact integer
+// sums, absent where the divisor is 0.
+struct FigureRatio {
+  std::uint64_t numerator = 0;
+  std::uint64_t denominator = 0;
+
+  bool Absent() const { return denominator == 0; }
+  double Value() const;
+  // Two decimals ("%.2f"), or "-" when absent.
+  std::string Text() const;
+};
+
+// How much fine detail the tile keeps: the inner steps of the tile over
+// those of the source, (inner x + inner y), as the seam ratios sum them.
+// 1 keeps it all; below, the tile is washed out or ghosted.
+FigureRatio DetailOf(const SeamMeasure& source, const SeamMeasure& tile);
+
+// Steps stronger than the source's own. T is the value at index
+// floor(0.99 n) of the source's n inner steps (x and y, red, green and blue)
+// sorted, or one below the largest where it is not below it (so that the
+// largest steps count); E(steps) sums max(0, |step| - T).
+struct EdgeFigures {
+  std::int32_t threshold = 0;  // T
+  FigureRatio before;          // E(the source's steps on the torus) / E(its inner steps)
+  FigureRatio after;           // E(the tile's steps on the torus) / E(the source's inner steps)
+};
+
+// `tile` has the source's size. On the torus the wrap steps count too.
+EdgeFigures MeasureEdges(const PixelSurface& source, const PixelSurface& tile);
+
 }  // namespace tessmo
