@@ -9,14 +9,13 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tile/blend_terms.h"
 #include "tile/store_decision.h"
 #include "tile/sweep_loop.h"
 #include "tile/sweep_pass.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -319,19 +318,13 @@ class MirrorWork {
         own_(plan, source, result, options.instructions),
         done_(by_bands_ ? static_cast<std::size_t>(plan.bands) : plan.runs.size()),
         failed_(done_.size()) {
-    const int threads = UsefulThreads(options, plan.Units(), source.Width(), source.Height());
-    for (int i = 1; i < threads; ++i) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: fewer workers
-      }
-    }
+    // Fewer workers where the system gives fewer threads: the others take their units.
+    workers_.Start(UsefulThreads(options, plan.Units(), source.Width(), source.Height()) - 1, [this] { Work(); });
   }
 
   ~MirrorWork() {
     stop_.store(true);
-    for (std::thread& t : workers_) t.join();
+    workers_.JoinAll();
   }
 
   MirrorWork(const MirrorWork&) = delete;
@@ -401,7 +394,7 @@ class MirrorWork {
   bool by_bands_;
   std::size_t group_size_;
   UnitComputer own_;  // the calling thread's
-  std::vector<std::thread> workers_;
+  ThreadGroup workers_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;

@@ -7,13 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tile/mirror_sweep.h"
 #include "tile/sweep_loop.h"
 #include "tile/sweep_pass.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -230,20 +229,13 @@ class Pipeline {
         block_columns_(blocks_.empty() ? 1 : MaxColumns()),
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
     const int useful = UsefulThreads(options, blocks_.size(), source.Width(), source.Height());
-    const auto workers = static_cast<std::size_t>(useful - 1);
     slots_.resize(std::min(blocks_.size(), std::max<std::size_t>(2, static_cast<std::size_t>(useful) * kSlotsPerWorker)));
     if (!direct_result_) {
       for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
     }
     last_needed_ = blocks_.size();
-    threads_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: fewer workers
-      }
-    }
+    // Fewer workers where the system gives fewer threads: the calling thread computes what they leave.
+    workers_.Start(useful - 1, [this] { Work(); });
   }
 
   ~Pipeline() {
@@ -252,7 +244,7 @@ class Pipeline {
       stop_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    workers_.JoinAll();
   }
 
   Pipeline(const Pipeline&) = delete;
@@ -361,7 +353,7 @@ class Pipeline {
   int block_columns_;
   std::size_t stride_;
   std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
+  ThreadGroup workers_;
   std::optional<BlockComputer> own_computer_;  // the calling thread's
   std::mutex mutex_;
   std::condition_variable work_ready_;
