@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tile/detail/packed_runs.h"
+
 namespace tessmo {
 
 namespace {

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tile/packed_runs.h"
 #include "tile/pixel_memory.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {
+
+struct PackedRunCode;
 
 // A picture kept as three bytes a pixel, blue, green, red, as a 24-bit BMP
 // file holds them: a quarter smaller than 32-bit pixels. The pixels lie in

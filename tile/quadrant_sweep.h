@@ -5,10 +5,9 @@
 #include "tile/pixel_surface.h"
 #include "tile/sweep_hooks.h"
 #include "tile/sweep_options.h"
+#include "tile/sweep_tables.h"
 
 namespace tessmo {
-
-struct SweepTables;
 
 // The tile of `source` into `result` (of the same size), four quadrant passes
 // column by column. Powers are evaluated once per column and row and the

@@ -17,11 +17,11 @@
 #include "tests/support/instruction_sets.h"
 #include "tests/support/sweep_recorder.h"
 #include "tests/support/test_pictures.h"
-#include "tile/blend_terms.h"
-#include "tile/channel_mix.h"
-#include "tile/store_decision.h"
-#include "tile/sweep_kernels.h"
-#include "tile/table_blender.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/channel_mix.h"
+#include "tile/detail/store_decision.h"
+#include "tile/detail/sweep_kernels.h"
+#include "tile/detail/table_blender.h"
 
 namespace tessmo {
 namespace {
@@ -65,7 +65,7 @@ int ExpectDecidedAsStored(const AxisTerms& column, const AxisTerms& row, std::ui
 TEST_P(DecideWeightsTest, DecidedWeightsAreTheStoredOnes) {
   const auto& [set, c] = GetParam();
   TESSMO_SKIP_UNLESS_SUPPORTED(set);
-  const SweepTables tables(c.width, c.height, c.coefficient);
+  const SweepTerms tables(c.width, c.height, c.coefficient);
   std::vector<double> t1_plus_t2, t1, t2;
   for (const AxisTerms& column : tables.columns) {
     t1_plus_t2.push_back(static_cast<double>(Add(column.near_term, column.far_term)));

@@ -1,6 +1,6 @@
 // The row-wise sweep into results that take unordered writes, mirrored
 // pixels from shared weights, against the literal sweep and the column path.
-#include "tile/mirror_sweep.h"
+#include "tile/detail/mirror_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,18 @@
 #include "tests/support/failing_source.h"
 #include "tests/support/sweep_recorder.h"
 #include "tests/support/test_pictures.h"
-#include "tile/parallel_sweep.h"
+#include "tile/detail/column_block_sweep.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/packed_surface.h"
 #include "tile/strip_surface.h"
-#include "tile/sweep_pass.h"
+#include "tile/detail/sweep_pass.h"
 
 namespace tessmo {
 namespace {
+
+bool MirrorSweepFits(const PixelSurface& source, const PixelSurface& result, const SweepTerms& terms) {
+  return result.AcceptsUnorderedColumnWrites() && NoPixelCanFault(terms, source.Width(), source.Height());
+}
 
 using namespace test;
 
@@ -53,7 +57,7 @@ using MirrorMatchesLiteralTest = ::testing::TestWithParam<std::tuple<PictureCase
 TEST_P(MirrorMatchesLiteralTest, SamePixelsAndHooks) {
   const auto& [picture, coefficient, threads] = GetParam();
   const MemorySurface source = PictureOf(picture);
-  ASSERT_TRUE(MirrorSweepFits(source, source, SweepTables(source.Width(), source.Height(), coefficient)));
+  ASSERT_TRUE(MirrorSweepFits(source, source, SweepTerms(source.Width(), source.Height(), coefficient)));
   const SweepRun literal = RecordSweep(source, coefficient, {.threads = kLiteralSweep});
   ASSERT_EQ(literal.fault, std::nullopt);
   ExpectSameRun(RecordSweep(source, coefficient, {.threads = threads}), literal);
@@ -347,7 +351,7 @@ void Scale(AxisTerms& terms, long double near, long double far) {
 TEST(MirrorSweepUnshared, MirrorsOfAlteredTermsAsTheColumnPath) {
   const std::int16_t width = 601, height = 90, half_w = 300, half_h = 45;
   const MemorySurface source = RandomPicture(width, height, 95);
-  SweepTables tables(width, height, 20);
+  SweepTerms tables(width, height, 20);
   Scale(tables.columns[2 * half_w - 140], 1.5L, 1.0L);   // column 140 is in the second low run
   Scale(tables.columns[2 * half_w - 250], 1.0L, 0.75L);  // 250 pairs with 50, in the first
   Scale(tables.rows[2 * half_h - 10], 1.25L, 1.25L);
@@ -360,10 +364,10 @@ TEST(MirrorSweepUnshared, MirrorsOfAlteredTermsAsTheColumnPath) {
     const SweepOptions options{.threads = threads, .pixels_per_thread = 1};
     MemorySurface mirrored(width, height, kUnwritten);
     ASSERT_TRUE(MirrorSweepFits(source, mirrored, tables));
-    MirrorSweep(source, mirrored, tables, {}, options);
+    MirrorSweep({SweepMethod::kMirrorRuns}, source, mirrored, tables, {}, options);
     MemorySurface columns(width, height, kUnwritten);
     OrderedResult ordered(columns);
-    ParallelSweep(source, ordered, tables, {}, options);
+    ColumnBlockSweep({SweepMethod::kBlocksCallerWrites}, source, ordered, tables, {}, options);
     ASSERT_EQ(mirrored.Pixels(), columns.Pixels()) << threads << " threads";
     for (const int x : {2 * half_w - 140, 2 * half_w - 250}) {
       EXPECT_NE(mirrored.Pixel(x, 3), unaltered.Pixel(x, 3)) << "the alteration of column " << x << " shows";
@@ -391,7 +395,7 @@ TEST_P(MirrorFitsTest, OnlyWhereNoPixelCanFault) {
   MemorySurface pixels(c.width, c.height);
   OrderedResult ordered(pixels);
   const PixelSurface& result = c.ordered_result ? static_cast<const PixelSurface&>(ordered) : pixels;
-  EXPECT_EQ(MirrorSweepFits(pixels, result, SweepTables(c.width, c.height, c.coefficient)), c.fits);
+  EXPECT_EQ(MirrorSweepFits(pixels, result, SweepTerms(c.width, c.height, c.coefficient)), c.fits);
   // Where it fits, and only there, a writer may be given rows before the end.
   const MemorySurface source(c.width, c.height);
   EXPECT_EQ(SweepFinishesRowsEarly(source, result, c.coefficient), c.fits);

@@ -1,13 +1,13 @@
 // The per-column and per-row terms the fast sweep computes once.
-#include "tile/table_blender.h"
+#include "tile/detail/sweep_terms.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 #include "tests/support/case_name.h"
-#include "tile/blend_terms.h"
-#include "tile/sweep_pass.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/sweep_pass.h"
 
 namespace tessmo {
 namespace {
@@ -27,7 +27,7 @@ using SweepTablesTest = ::testing::TestWithParam<AxisCase>;
 TEST_P(SweepTablesTest, EveryCoordinateHasItsOwnDistancesTerms) {
   const AxisCase& c = GetParam();
   const Real6 curve_k = CurveK(c.coefficient);
-  const SweepTables tables(c.size, 2, c.coefficient);
+  const SweepTerms tables(c.size, 2, c.coefficient);
   const auto half = static_cast<std::int16_t>(c.size / 2);
   ASSERT_EQ(tables.columns.size(), static_cast<std::size_t>(c.size));
   for (int x = 0; x < c.size; ++x) {

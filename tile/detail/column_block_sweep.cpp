@@ -1,4 +1,4 @@
-#include "tile/parallel_sweep.h"
+#include "tile/detail/column_block_sweep.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "tile/mirror_sweep.h"
-#include "tile/sweep_loop.h"
-#include "tile/sweep_pass.h"
+#include "tile/detail/sweep_loop.h"
+#include "tile/detail/sweep_pass.h"
+#include "tile/detail/table_blender.h"
 #include "workers/thread_group.h"
 
 namespace tessmo {
@@ -87,10 +87,10 @@ class BlockComputer {
  public:
   // The halves come from the calling thread: a worker only reads pixels.
   BlockComputer(const PixelSurface& source, PixelSurface* direct_result, std::int16_t half_w, std::int16_t half_h,
-                const SweepTables& tables, InstructionSet instructions, std::size_t stride, int block_columns)
+                const SweepTerms& terms, InstructionSet instructions, std::size_t stride, int block_columns)
       : source_(source),
         direct_result_(direct_result),
-        blender_(tables, instructions),
+        blender_(terms, instructions),
         half_w_(half_w),
         half_h_(half_h),
         stride_(stride),
@@ -216,10 +216,12 @@ class BlockComputer {
 // known fault is taken.
 class Pipeline {
  public:
-  Pipeline(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepOptions& options)
+  // With `direct_result`, the workers write into it; else the caller writes the slots out.
+  Pipeline(const PixelSurface& source, PixelSurface* direct_result, const SweepTerms& terms,
+           const SweepOptions& options)
       : source_(source),
-        direct_result_(result.AcceptsUnorderedColumnWrites() ? &result : nullptr),
-        tables_(tables),
+        direct_result_(direct_result),
+        terms_(terms),
         instructions_(options.instructions),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
@@ -312,7 +314,7 @@ class Pipeline {
     Slot& slot = slots_[index % slots_.size()];
     try {
       if (!computer) {
-        computer.emplace(source_, direct_result_, half_w_, half_h_, tables_, instructions_, stride_, block_columns_);
+        computer.emplace(source_, direct_result_, half_w_, half_h_, terms_, instructions_, stride_, block_columns_);
       }
     } catch (...) {
       slot.fault_column = 0;
@@ -345,7 +347,7 @@ class Pipeline {
 
   const PixelSurface& source_;
   PixelSurface* direct_result_;
-  const SweepTables& tables_;
+  const SweepTerms& terms_;
   InstructionSet instructions_;
   std::int16_t half_w_;
   std::int16_t half_h_;
@@ -366,14 +368,10 @@ class Pipeline {
 
 }  // namespace
 
-void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
-                   const SweepHooks& hooks, const SweepOptions& options) {
-  if (MirrorSweepFits(source, result, tables)) {
-    MirrorSweep(source, result, tables, hooks, options);
-    return;
-  }
+void ColumnBlockSweep(const SweepPlan& plan, const PixelSurface& source, PixelSurface& result,
+                      const SweepTerms& terms, const SweepHooks& hooks, const SweepOptions& options) {
   const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
-  Pipeline pipeline(source, result, tables, options);
+  Pipeline pipeline(source, plan.method == SweepMethod::kBlocksWorkersWrite ? &result : nullptr, terms, options);
   std::int16_t counter = 0;
   for (std::size_t index = 0; index < pipeline.Blocks().size(); ++index) {
     const Block& block = pipeline.Blocks()[index];

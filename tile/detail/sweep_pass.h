@@ -1,22 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "tile/real6.h"
+#include "tile/sweep_order.h"
 
 namespace tessmo {
 
-// A quadrant pass: on each axis the near side runs 0 .. half (centre line
-// included), the far side half + 1 .. size - 1.
-struct Pass {
-  bool right;
-  bool bottom;
-};
-inline constexpr std::array<Pass, 4> kPasses{{{false, false}, {true, false}, {false, true}, {true, true}}};
-
-inline int FirstOf(bool far_side, std::int16_t half) { return far_side ? half + 1 : 0; }
-inline int LastOf(bool far_side, std::int16_t size, std::int16_t half) { return far_side ? size - 1 : half; }
 inline int PartnerOf(int coord, bool far_side, std::int16_t half) { return far_side ? coord - half : coord + half; }
 
 // |coord - half| / half in the form of its side, as stored.
