@@ -29,7 +29,9 @@ class PackedSurface final : public PixelSurface {
   // A copy of `picture`, read row by row.
   explicit PackedSurface(const PixelSurface& picture);
   // Pixels left unset, for a picture that is written whole before it is read.
-  static PackedSurface Unset(std::int16_t width, std::int16_t height);
+  static PackedSurface Unset(std::int16_t width, std::int16_t height) {
+    return PackedSurface(width, height, UnsetTag{});
+  }
 
   std::int16_t Width() const override { return width_; }
   std::int16_t Height() const override { return height_; }

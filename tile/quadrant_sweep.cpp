@@ -1,18 +1,16 @@
 #include "tile/quadrant_sweep.h"
 
-#include "tile/blend_pixel.h"
 #include "tile/detail/sweep_loop.h"
 #include "tile/detail/sweep_pass.h"
 #include "tile/detail/sweep_plan.h"
 #include "tile/detail/sweep_terms.h"
-#include "tile/real6.h"
 #include "tile/sweep_tables.h"
 
 namespace tessmo {
 
 namespace {
 
-// Every pixel as the rule is written: distances, then BlendPixel.
+// Every pixel as the rule is written.
 class LiteralBlender {
  public:
   LiteralBlender(const PixelSurface& source, std::int32_t coefficient)
@@ -23,12 +21,7 @@ class LiteralBlender {
   void BeginColumn(int, const Pass&, int, int) {}
 
   TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
-    const Real6 dist_x = AxisDistance(x, pass.right, half_w_);
-    const Real6 dist_y = AxisDistance(y, pass.bottom, half_h_);
-    TColor color = 0;
-    BlendPixel(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px), GreenOf(px), RedOf(px), BlueOf(py), GreenOf(py),
-               RedOf(py), color, dist_x, dist_y, coefficient_);
-    return color;
+    return LiteralPixel(x, y, pass, half_w_, half_h_, p0, px, py, coefficient_);
   }
 
  private:

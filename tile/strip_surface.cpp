@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+
+#include "tile/detail/strip_pieces.h"
 
 namespace tessmo {
 
@@ -23,54 +24,37 @@ StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
   std::fill_n(pixels_.get(), strips * strip_size_, fill);
 }
 
-StripSurface StripSurface::Unset(std::int16_t width, std::int16_t height) {
-  return StripSurface(width, height, UnsetTag{});
-}
-
 StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height(), UnsetTag{}) {
-  std::vector<TColor> row(static_cast<std::size_t>(width_));
-  for (int y = 0; y < height_; ++y) {
-    picture.ReadRow(0, y, width_, row.data());
-    WriteRow(0, y, width_, row.data());
-  }
+  CopyRows(picture, *this);
 }
 
 void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);
-  for (int x = span.first; x < span.last;) {
-    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+  ForEachStripPiece(span, kStripColumns, [&](int x, int piece) {
     // A whole strip's row is one fixed-size copy, which needs no library call.
     if (piece == kStripColumns) {
       std::memcpy(out + (x - x0), pixels_.get() + Index(x, y), sizeof(TColor) * kStripColumns);
     } else {
       std::copy_n(pixels_.get() + Index(x, y), piece, out + (x - x0));
     }
-    x += piece;
-  }
+  });
 }
 
 void StripSurface::PrefetchRow(int x0, int y, int count) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  for (int x = span.first; x < span.last; x += kStripColumns - x % kStripColumns) {
-    __builtin_prefetch(pixels_.get() + Index(x, y));
-  }
+  ForEachStripPiece(span, kStripColumns, [&](int x, int) { __builtin_prefetch(pixels_.get() + Index(x, y)); });
 }
 
 void StripSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  for (int x = span.first; x < span.last;) {
-    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
-    std::copy_n(colors + (x - x0), piece, pixels_.get() + Index(x, y));
-    x += piece;
-  }
+  ForEachStripPiece(span, kStripColumns,
+                    [&](int x, int piece) { std::copy_n(colors + (x - x0), piece, pixels_.get() + Index(x, y)); });
 }
 
 void StripSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
-  if (rows.last == rows.first) return;
-  TColor* at = pixels_.get() + Index(x, rows.first);
-  for (int y = rows.first; y < rows.last; ++y, at += kStripColumns) *at = colors[y - y0];
+  if (rows.last > rows.first) StoreColumn(pixels_.get() + Index(x, rows.first), kStripColumns, rows, y0, colors);
 }
 
 }  // namespace tessmo

@@ -193,7 +193,7 @@ class UnitComputer {
         right_(Weights()),
         sums_(kRunColumns),
         undecided_(kRunColumns),
-        pieces_(kRowSlots * kColumnRanges * static_cast<std::size_t>(kRunColumns)),
+        pieces_(std::size_t{kRowSlots} * kColumnRanges * kRunColumns),
         out_(kRunColumns) {}
 
   void Compute(std::size_t run, int band) {
@@ -230,7 +230,7 @@ class UnitComputer {
   }
 
   TColor* RowPiece(RowSlot row, ColumnRange range) {
-    return pieces_.data() + (row * kColumnRanges + range) * static_cast<std::size_t>(kRunColumns);
+    return pieces_.data() + (std::size_t{row} * kColumnRanges + range) * kRunColumns;
   }
 
   // Columns x .. x + count - 1 of a row's piece.

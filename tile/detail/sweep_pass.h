@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tile/blend_pixel.h"
+#include "tile/pixel_surface.h"
 #include "tile/real6.h"
 #include "tile/sweep_order.h"
 
@@ -14,6 +16,18 @@ inline Real6 AxisDistance(int coord, bool far_side, std::int16_t half) {
   constexpr long double kOne = 1.0L;
   if (far_side) return ExtendedToReal6(Divide(Widen(coord - half), Widen(half)));
   return ExtendedToReal6(Subtract(kOne, Divide(Widen(coord), Widen(half))));
+}
+
+// One pixel of a pass as the rule is written: its distances, then BlendPixel
+// of it and its partners.
+inline TColor LiteralPixel(int x, int y, const Pass& pass, std::int16_t half_w, std::int16_t half_h, TColor p0,
+                           TColor px, TColor py, std::int32_t coefficient) {
+  const Real6 dist_x = AxisDistance(x, pass.right, half_w);
+  const Real6 dist_y = AxisDistance(y, pass.bottom, half_h);
+  TColor color = 0;
+  BlendPixel(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px), GreenOf(px), RedOf(px), BlueOf(py), GreenOf(py),
+             RedOf(py), color, dist_x, dist_y, coefficient);
+  return color;
 }
 
 inline std::int32_t ProgressValue(std::int16_t counter, std::int16_t half_w) {
