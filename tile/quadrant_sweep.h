@@ -17,7 +17,9 @@ namespace tessmo {
 // (see PixelSurface), while the hooks and every write stay on the calling
 // thread (but see PixelSurface::AcceptsUnorderedColumnWrites); with
 // `reads_in_sweep_order`, and for a sweep of a surface into itself, it is
-// read pixel by pixel as the literal sweep reads it.
+// read pixel by pixel as the literal sweep reads it. Which way it takes is
+// chosen in one place from the pictures, the hooks and the options
+// (docs/engine.md).
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 
