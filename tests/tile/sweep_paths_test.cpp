@@ -92,12 +92,15 @@ std::vector<SweepRow> Rows(const std::vector<SweepCase>& cases, const std::vecto
 }
 
 // The literal sweep of a row's picture as the row sets it up, and its
-// picture's tile values; both made once for all thread counts and sets.
+// picture's tile values; made once for all thread counts and sets.
 struct Reference {
   SweepRun literal;
-  SweepRun complete;  // the literal sweep that nothing but its arithmetic makes fail
   TileValues tile;
 };
+
+TileValues ValuesOf(const MemorySurface& tile) {
+  return {tile.Width(), tile.Height(), std::vector<std::optional<TColor>>(tile.Pixels().begin(), tile.Pixels().end())};
+}
 
 const Reference& ReferenceOf(const SweepRow& row, const MemorySurface& picture) {
   static std::map<std::string, Reference> made;
@@ -111,10 +114,10 @@ const Reference& ReferenceOf(const SweepRow& row, const MemorySurface& picture) 
   }
   const auto found = made.find(key);
   if (found != made.end()) return found->second;
-  SweepCall literal{.setup = setup, .literal = true, .fault = row.c.fault};
-  Reference reference{RecordSweep(picture, row.coefficient, literal), {}, TileValuesOf(picture, row.coefficient)};
-  literal.fault = kNoFault;
-  reference.complete = RecordSweep(picture, row.coefficient, literal);
+  Reference reference{RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true, .fault = row.c.fault}), {}};
+  // A sweep that ends has made every pixel's tile value.
+  reference.tile = reference.literal.message.empty() ? ValuesOf(reference.literal.result)
+                                                     : TileValuesOf(picture, row.coefficient);
   return made.emplace(key, std::move(reference)).first->second;
 }
 
@@ -158,7 +161,8 @@ TEST_P(SweepPaths, AsTheLiteralSweep) {
     ASSERT_EQ(LogText(run.log), LogText(literal.log));
   } else if (by_bands && row.c.fault.OnRead()) {
     const std::vector<SweepEvent> given = StepsOf(run.log, IsProgress);
-    const std::vector<SweepEvent> all = StepsOf(reference.complete.log, IsProgress);
+    const SweepRun complete = RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true});
+    const std::vector<SweepEvent> all = StepsOf(complete.log, IsProgress);
     EXPECT_GE(given.size(), StepsOf(literal.log, IsProgress).size());
     ASSERT_LE(given.size(), all.size());
     EXPECT_TRUE(std::equal(given.begin(), given.end(), all.begin())) << LogText(given);
