@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tile/detail/packed_runs.h"
-#include "tile/detail/strip_pieces.h"
 
 namespace tessmo {
 
@@ -29,29 +28,35 @@ PackedSurface::PackedSurface(std::int16_t width, std::int16_t height, TColor fil
   for (int y = 0; y < height_; ++y) WriteRow(0, y, width_, row.data());
 }
 
-PackedSurface::PackedSurface(const PixelSurface& picture) : PackedSurface(picture.Width(), picture.Height(), UnsetTag{}) {
-  CopyRows(picture, *this);
-}
-
 void PackedSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);
-  ForEachStripPiece(span, kStripColumns, [&](int x, int piece) { code_->unpack(At(x, y), piece, out + (x - x0)); });
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    code_->unpack(At(x, y), piece, out + (x - x0));
+    x += piece;
+  }
 }
 
 void PackedSurface::PrefetchRow(int x0, int y, int count) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  ForEachStripPiece(span, kStripColumns, [&](int x, int piece) {
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
     const std::uint8_t* at = At(x, y);
     for (std::size_t line = 0; line < static_cast<std::size_t>(piece) * kBytesPerPixel; line += kCacheLine) {
       __builtin_prefetch(at + line);
     }
-  });
+    x += piece;
+  }
 }
 
 void PackedSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  ForEachStripPiece(span, kStripColumns, [&](int x, int piece) { code_->pack(colors + (x - x0), piece, At(x, y)); });
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    code_->pack(colors + (x - x0), piece, At(x, y));
+    x += piece;
+  }
 }
 
 void PackedSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {

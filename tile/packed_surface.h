@@ -27,7 +27,9 @@ class PackedSurface final : public PixelSurface {
 
   PackedSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
   // A copy of `picture`, read row by row.
-  explicit PackedSurface(const PixelSurface& picture);
+  explicit PackedSurface(const PixelSurface& picture) : PackedSurface(picture.Width(), picture.Height(), UnsetTag{}) {
+    CopyRows(picture, *this);
+  }
   // Pixels left unset, for a picture that is written whole before it is read.
   static PackedSurface Unset(std::int16_t width, std::int16_t height) {
     return PackedSurface(width, height, UnsetTag{});

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "tile/detail/strip_pieces.h"
-
 namespace tessmo {
 
 namespace {
@@ -24,32 +22,35 @@ StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
   std::fill_n(pixels_.get(), strips * strip_size_, fill);
 }
 
-StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height(), UnsetTag{}) {
-  CopyRows(picture, *this);
-}
-
 void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);
-  ForEachStripPiece(span, kStripColumns, [&](int x, int piece) {
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
     // A whole strip's row is one fixed-size copy, which needs no library call.
     if (piece == kStripColumns) {
       std::memcpy(out + (x - x0), pixels_.get() + Index(x, y), sizeof(TColor) * kStripColumns);
     } else {
       std::copy_n(pixels_.get() + Index(x, y), piece, out + (x - x0));
     }
-  });
+    x += piece;
+  }
 }
 
 void StripSurface::PrefetchRow(int x0, int y, int count) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  ForEachStripPiece(span, kStripColumns, [&](int x, int) { __builtin_prefetch(pixels_.get() + Index(x, y)); });
+  for (int x = span.first; x < span.last; x += kStripColumns - x % kStripColumns) {
+    __builtin_prefetch(pixels_.get() + Index(x, y));
+  }
 }
 
 void StripSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
-  ForEachStripPiece(span, kStripColumns,
-                    [&](int x, int piece) { std::copy_n(colors + (x - x0), piece, pixels_.get() + Index(x, y)); });
+  for (int x = span.first; x < span.last;) {
+    const int piece = std::min(span.last - x, kStripColumns - x % kStripColumns);
+    std::copy_n(colors + (x - x0), piece, pixels_.get() + Index(x, y));
+    x += piece;
+  }
 }
 
 void StripSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
