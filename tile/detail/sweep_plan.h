@@ -81,8 +81,11 @@ struct SweepConditions {
 //   another  |   no     | yes  |    ok    |    yes    |   yes    | other             | kMirrorRuns
 //   over     |   no     | yes  |    ok    |    yes    |   yes    | no repaint        | kMirrorBands, itself
 //   over     |   no     | yes  |    ok    |    yes    |   yes    | repaint           | kMirrorRuns, itself
-//   over     |        any other                                                  | a copy, then as
-//            |        another from the copy (whose first read succeeds)          | into another
+//   over     | any other                                                       | kCopy: the plan of
+//            |                                                                 | "another", 1st read ok
+//
+// (tests/tile/sweep_plan_test.cpp holds the same table and checks that it
+// covers every set of conditions once.)
 //
 // What a fault leaves, by method: kColumnsInOrder and kBlocksCallerWrites
 // every pixel before it written and none after; kBlocks* meet a failed
