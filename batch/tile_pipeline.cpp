@@ -23,7 +23,7 @@
 #include "tile/packed_surface.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
-#include "tile/table_blender.h"
+#include "tile/sweep_tables.h"
 
 namespace tessmo {
 

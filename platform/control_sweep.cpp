@@ -9,7 +9,7 @@
 #include "platform/bitmap_memory.h"
 #include "platform/image_control.h"
 #include "tile/quadrant_sweep.h"
-#include "tile/sweep_pass.h"
+#include "tile/sweep_order.h"
 
 namespace tessmo {
 

@@ -1,7 +1,7 @@
 #include "tile/blend_pixel.h"
 
-#include "tile/blend_terms.h"
-#include "tile/channel_mix.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/channel_mix.h"
 
 namespace tessmo {
 

@@ -5,37 +5,29 @@
 namespace tessmo {
 
 // The arithmetic faults. Their texts are what the user reads in the error box.
-inline constexpr const char* kInvalidOpMessage = "不正な浮動小数点数演算命令";
-inline constexpr const char* kZeroDivideMessage = "0 による浮動小数点数除算";
-inline constexpr const char* kOverflowMessage = "浮動小数点数のオーバーフロー";
-inline constexpr const char* kUnderflowMessage = "浮動小数点数のアンダーフロー";
+inline constexpr char kInvalidOpMessage[] = "不正な浮動小数点数演算命令";
+inline constexpr char kZeroDivideMessage[] = "0 による浮動小数点数除算";
+inline constexpr char kOverflowMessage[] = "浮動小数点数のオーバーフロー";
+inline constexpr char kUnderflowMessage[] = "浮動小数点数のアンダーフロー";
 
 class EMathError : public Exception {
  public:
   using Exception::Exception;
 };
 
-class EInvalidOp : public EMathError {
+// A math error whose text its kind fixes.
+template <const char* kMessage>
+class FixedMathError : public EMathError {
  public:
-  EInvalidOp() : EMathError(kInvalidOpMessage) {}
+  FixedMathError() : EMathError(kMessage) {}
 };
 
-class EZeroDivide : public EMathError {
- public:
-  EZeroDivide() : EMathError(kZeroDivideMessage) {}
-};
-
-class EOverflow : public EMathError {
- public:
-  EOverflow() : EMathError(kOverflowMessage) {}
-};
-
+class EInvalidOp : public FixedMathError<kInvalidOpMessage> {};
+class EZeroDivide : public FixedMathError<kZeroDivideMessage> {};
+class EOverflow : public FixedMathError<kOverflowMessage> {};
 // Never raised: a value too small to store becomes zero, and the sweep stays far
 // above the extended range's bottom; kept so the fault door covers every kind.
-class EUnderflow : public EMathError {
- public:
-  EUnderflow() : EMathError(kUnderflowMessage) {}
-};
+class EUnderflow : public FixedMathError<kUnderflowMessage> {};
 
 enum class MathFault { kInvalidOp, kZeroDivide, kOverflow, kUnderflow };
 

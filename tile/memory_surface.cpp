@@ -26,9 +26,7 @@ void MemorySurface::WriteRow(int x0, int y, int count, const TColor* colors) {
 
 void MemorySurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
-  if (rows.last == rows.first) return;
-  TColor* at = pixels_.data() + Index(x, rows.first);
-  for (int y = rows.first; y < rows.last; ++y, at += width_) *at = colors[y - y0];
+  if (rows.last > rows.first) StoreColumn(pixels_.data() + Index(x, rows.first), width_, rows, y0, colors);
 }
 
 }  // namespace tessmo

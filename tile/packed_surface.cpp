@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "tile/detail/packed_runs.h"
+
 namespace tessmo {
 
 namespace {
@@ -24,18 +26,6 @@ PackedSurface::PackedSurface(std::int16_t width, std::int16_t height, TColor fil
     : PackedSurface(width, height, UnsetTag{}) {
   const std::vector<TColor> row(static_cast<std::size_t>(width_), fill);
   for (int y = 0; y < height_; ++y) WriteRow(0, y, width_, row.data());
-}
-
-PackedSurface PackedSurface::Unset(std::int16_t width, std::int16_t height) {
-  return PackedSurface(width, height, UnsetTag{});
-}
-
-PackedSurface::PackedSurface(const PixelSurface& picture) : PackedSurface(picture.Width(), picture.Height(), UnsetTag{}) {
-  std::vector<TColor> row(static_cast<std::size_t>(width_));
-  for (int y = 0; y < height_; ++y) {
-    picture.ReadRow(0, y, width_, row.data());
-    WriteRow(0, y, width_, row.data());
-  }
 }
 
 void PackedSurface::ReadRow(int x0, int y, int count, TColor* out) const {

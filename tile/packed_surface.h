@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tile/packed_runs.h"
 #include "tile/pixel_memory.h"
 #include "tile/pixel_surface.h"
 
 namespace tessmo {
+
+struct PackedRunCode;
 
 // A picture kept as three bytes a pixel, blue, green, red, as a 24-bit BMP
 // file holds them: a quarter smaller than 32-bit pixels. The pixels lie in
@@ -26,9 +27,13 @@ class PackedSurface final : public PixelSurface {
 
   PackedSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
   // A copy of `picture`, read row by row.
-  explicit PackedSurface(const PixelSurface& picture);
+  explicit PackedSurface(const PixelSurface& picture) : PackedSurface(picture.Width(), picture.Height(), UnsetTag{}) {
+    CopyRows(picture, *this);
+  }
   // Pixels left unset, for a picture that is written whole before it is read.
-  static PackedSurface Unset(std::int16_t width, std::int16_t height);
+  static PackedSurface Unset(std::int16_t width, std::int16_t height) {
+    return PackedSurface(width, height, UnsetTag{});
+  }
 
   std::int16_t Width() const override { return width_; }
   std::int16_t Height() const override { return height_; }

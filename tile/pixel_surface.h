@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tessmo {
 
@@ -81,6 +83,21 @@ inline InsideSpan SpanInside(int x0, int y, int count, int width, int height) {
 inline void FillOutside(int x0, int count, InsideSpan span, TColor* out) {
   std::fill(out, out + (span.first - x0), kOutsideColor);
   std::fill(out + (span.last - x0), out + count, kOutsideColor);
+}
+
+// The rows `rows` of a column written from `colors` (row y0 first): the
+// topmost at `top`, each next one `stride` pixels on.
+inline void StoreColumn(TColor* top, std::size_t stride, InsideSpan rows, int y0, const TColor* colors) {
+  for (int y = rows.first; y < rows.last; ++y, top += stride) *top = colors[y - y0];
+}
+
+// Every row of `from` into `to`, which is as large.
+inline void CopyRows(const PixelSurface& from, PixelSurface& to) {
+  std::vector<TColor> row(static_cast<std::size_t>(std::max<int>(from.Width(), 0)));
+  for (int y = 0; y < from.Height(); ++y) {
+    from.ReadRow(0, y, from.Width(), row.data());
+    to.WriteRow(0, y, from.Width(), row.data());
+  }
 }
 
 }  // namespace tessmo

@@ -5,10 +5,9 @@
 #include "tile/pixel_surface.h"
 #include "tile/sweep_hooks.h"
 #include "tile/sweep_options.h"
+#include "tile/sweep_tables.h"
 
 namespace tessmo {
-
-struct SweepTables;
 
 // The tile of `source` into `result` (of the same size), four quadrant passes
 // column by column. Powers are evaluated once per column and row and the
@@ -18,7 +17,9 @@ struct SweepTables;
 // (see PixelSurface), while the hooks and every write stay on the calling
 // thread (but see PixelSurface::AcceptsUnorderedColumnWrites); with
 // `reads_in_sweep_order`, and for a sweep of a surface into itself, it is
-// read pixel by pixel as the literal sweep reads it.
+// read pixel by pixel as the literal sweep reads it. Which way it takes is
+// chosen in one place from the pictures, the hooks and the options
+// (docs/engine.md).
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 

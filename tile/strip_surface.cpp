@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace tessmo {
 
@@ -21,18 +20,6 @@ StripSurface::StripSurface(std::int16_t width, std::int16_t height, TColor fill)
     : StripSurface(width, height, UnsetTag{}) {
   const std::size_t strips = static_cast<std::size_t>((width_ + kStripColumns - 1) / kStripColumns);
   std::fill_n(pixels_.get(), strips * strip_size_, fill);
-}
-
-StripSurface StripSurface::Unset(std::int16_t width, std::int16_t height) {
-  return StripSurface(width, height, UnsetTag{});
-}
-
-StripSurface::StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height(), UnsetTag{}) {
-  std::vector<TColor> row(static_cast<std::size_t>(width_));
-  for (int y = 0; y < height_; ++y) {
-    picture.ReadRow(0, y, width_, row.data());
-    WriteRow(0, y, width_, row.data());
-  }
 }
 
 void StripSurface::ReadRow(int x0, int y, int count, TColor* out) const {
@@ -68,9 +55,7 @@ void StripSurface::WriteRow(int x0, int y, int count, const TColor* colors) {
 
 void StripSurface::WriteColumn(int x, int y0, int count, const TColor* colors) {
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
-  if (rows.last == rows.first) return;
-  TColor* at = pixels_.get() + Index(x, rows.first);
-  for (int y = rows.first; y < rows.last; ++y, at += kStripColumns) *at = colors[y - y0];
+  if (rows.last > rows.first) StoreColumn(pixels_.get() + Index(x, rows.first), kStripColumns, rows, y0, colors);
 }
 
 }  // namespace tessmo

@@ -17,9 +17,11 @@ class StripSurface final : public PixelSurface {
  public:
   StripSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
   // A copy of `picture`, read row by row.
-  explicit StripSurface(const PixelSurface& picture);
+  explicit StripSurface(const PixelSurface& picture) : StripSurface(picture.Width(), picture.Height(), UnsetTag{}) {
+    CopyRows(picture, *this);
+  }
   // Pixels left unset, for a picture that is written whole before it is read.
-  static StripSurface Unset(std::int16_t width, std::int16_t height);
+  static StripSurface Unset(std::int16_t width, std::int16_t height) { return StripSurface(width, height, UnsetTag{}); }
 
   std::int16_t Width() const override { return width_; }
   std::int16_t Height() const override { return height_; }

@@ -1,6 +1,6 @@
 // The sweep's double shortcut for a channel against the extended sum, and
 // its loops on each instruction set.
-#include "tile/fast_channel_mix.h"
+#include "tile/detail/fast_channel_mix.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "tests/support/case_name.h"
 #include "tests/support/instruction_sets.h"
 #include "tests/support/test_pictures.h"
-#include "tile/blend_terms.h"
-#include "tile/sweep_kernels.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/sweep_kernels.h"
 
 namespace tessmo {
 namespace {

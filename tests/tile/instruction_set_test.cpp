@@ -1,5 +1,6 @@
 // The double shortcuts on each instruction set against the extended
-// arithmetic they stand for: the same weights, channels and tiles.
+// arithmetic they stand for, and the choice of set. Whole tiles on each set
+// are in sweep_paths_test.cpp.
 #include "tile/instruction_set.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,17 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/instruction_sets.h"
-#include "tests/support/sweep_recorder.h"
-#include "tests/support/test_pictures.h"
-#include "tile/blend_terms.h"
-#include "tile/channel_mix.h"
-#include "tile/store_decision.h"
-#include "tile/sweep_kernels.h"
-#include "tile/table_blender.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/channel_mix.h"
+#include "tile/detail/store_decision.h"
+#include "tile/detail/sweep_kernels.h"
+#include "tile/detail/sweep_terms.h"
+#include "tile/sweep_options.h"
 
 namespace tessmo {
 namespace {
 
 using test::CaseName;
-using test::Content;
-using test::PictureCase;
-
 
 // --- Weights: what the kernel decides is what the exact path stores
 
@@ -52,9 +49,10 @@ int ExpectDecidedAsStored(const AxisTerms& column, const AxisTerms& row, std::ui
   EXPECT_EQ(static_cast<long double>(sum), s) << where;
   const double exact[] = {Weight(column.near_term, s), Weight(column.far_term, s), Weight(row.near_term, s),
                           Weight(row.far_term, s)};
+  constexpr std::uint8_t kUndecided[] = {kW1Undecided, kW2Undecided, kW3Undecided, kW4Undecided};
   int decided = 0;
   for (int k = 0; k < 4; ++k) {
-    if (open & (1 << k)) continue;
+    if (open & kUndecided[k]) continue;
     EXPECT_EQ(given[k], exact[k]) << "w" << k + 1 << " of " << where;
     ++decided;
   }
@@ -65,7 +63,7 @@ int ExpectDecidedAsStored(const AxisTerms& column, const AxisTerms& row, std::ui
 TEST_P(DecideWeightsTest, DecidedWeightsAreTheStoredOnes) {
   const auto& [set, c] = GetParam();
   TESSMO_SKIP_UNLESS_SUPPORTED(set);
-  const SweepTables tables(c.width, c.height, c.coefficient);
+  const SweepTerms tables(c.width, c.height, c.coefficient);
   std::vector<double> t1_plus_t2, t1, t2;
   for (const AxisTerms& column : tables.columns) {
     t1_plus_t2.push_back(static_cast<double>(Add(column.near_term, column.far_term)));
@@ -143,28 +141,6 @@ TEST_P(DecideWeightsTest, SumDecidedAsOneValueIs) {
     }
   }
 }
-
-// --- Whole tiles, on one thread and several
-
-using SweepOnInstructionSetTest = ::testing::TestWithParam<std::tuple<InstructionSet, PictureCase, std::int32_t, int>>;
-
-TEST_P(SweepOnInstructionSetTest, SameAsTheLiteralSweep) {
-  const auto& [set, picture, coefficient, threads] = GetParam();
-  TESSMO_SKIP_UNLESS_SUPPORTED(set);
-  const MemorySurface source = test::PictureOf(picture);
-  const test::SweepRun literal = test::RecordSweep(source, coefficient, {.threads = test::kLiteralSweep});
-  test::ExpectSameRun(test::RecordSweep(source, coefficient, {.threads = threads, .instructions = set}), literal);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Pictures, SweepOnInstructionSetTest, ::testing::Combine(test::kInstructionSets, ::testing::Values(
-    PictureCase{"Noise67x45",   67,  45, 71},
-    PictureCase{"Grey130x97",   130, 97, 0, Content::kGrey},
-    PictureCase{"Levels96x70",  96,  70, 72, Content::kThreeLevels},
-    PictureCase{"Noise257x33",  257, 33, 73}),
-    ::testing::Values(1, 10, 20, 99), ::testing::Values(1, 4)),
-    CaseName("", "", "K", "T"));
-// clang-format on
 
 // --- The environment variable that forces the portable loops
 

@@ -23,12 +23,7 @@ std::ostream& operator<<(std::ostream& os, SweepPath path) { return os << (path 
 
 // One path on one thread, every read, write and hook call recorded.
 SweepRun RecordSweep(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
-  return test::RecordSweep(source, coefficient, {.threads = path == SweepPath::kFast ? 1 : kLiteralSweep, .reads = true, .writes = true});
-}
-
-// The pictures' own row reads and column writes, only the hook calls recorded.
-SweepRun SweepMemory(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
-  return test::RecordSweep(source, coefficient, {.threads = path == SweepPath::kFast ? 1 : kLiteralSweep});
+  return test::RecordSweep(source, coefficient, {.setup = Setup::kLoggedReads, .literal = path == SweepPath::kLiteral});
 }
 
 const auto kBothPaths = ::testing::Values(SweepPath::kLiteral, SweepPath::kFast);
@@ -289,82 +284,6 @@ INSTANTIATE_TEST_SUITE_P(ZeroDivide, CoefficientLimitTest, ::testing::Combine(kB
     CoefficientCase{"Plus193",  193,  MathFault::kZeroDivide},
     CoefficientCase{"Plus1000", 1000, MathFault::kZeroDivide},
     CoefficientCase{"Int32Max", 2147483647, MathFault::kZeroDivide})),
-    CaseName());
-// clang-format on
-
-// --- The fast path against the literal one, every observable compared
-
-using FastMatchesLiteralTest = ::testing::TestWithParam<std::tuple<PictureCase, std::int32_t>>;
-
-TEST_P(FastMatchesLiteralTest, SameReadsWritesAndHooks) {
-  const auto& [picture, coefficient] = GetParam();
-  const SweepRun literal = RecordSweep(SweepPath::kLiteral, PictureOf(picture), coefficient);
-  ASSERT_EQ(literal.fault, std::nullopt);
-  ExpectSameRun(RecordSweep(SweepPath::kFast, PictureOf(picture), coefficient), literal);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Sizes, FastMatchesLiteralTest, ::testing::Combine(::testing::Values(
-    PictureCase{"Even2x2",     2,  2,  11},
-    PictureCase{"Odd3x3",      3,  3,  12},
-    PictureCase{"Even4x4",     4,  4,  13},
-    PictureCase{"Wide5x3",     5,  3,  14},
-    PictureCase{"Tall2x7",     2,  7,  15},
-    PictureCase{"Mixed17x12",  17, 12, 16},
-    PictureCase{"Mixed40x33",  40, 33, 17},
-    PictureCase{"Grey31x30",   31, 30, 0,  Content::kGrey},
-    PictureCase{"Levels24x19", 24, 19, 18, Content::kThreeLevels}),
-    ::testing::Values(1, 10, 20, 37, 99)),
-    CaseName("", "K"));
-// clang-format on
-
-// Plain memory pictures, read through their own row reads rather than a
-// recording wrapper: the same pixels, hook calls and faults as the literal path.
-TEST_P(FastMatchesLiteralTest, SameOnMemoryPictures) {
-  const auto& [picture, coefficient] = GetParam();
-  const MemorySurface source = PictureOf(picture);
-  ExpectSameRun(SweepMemory(SweepPath::kFast, source, coefficient), SweepMemory(SweepPath::kLiteral, source, coefficient));
-}
-
-// Sweeping a picture into itself reads pixels the sweep has already written.
-TEST_P(FastMatchesLiteralTest, SameInPlace) {
-  const auto& [picture, coefficient] = GetParam();
-  MemorySurface literal = PictureOf(picture);
-  MemorySurface fast = PictureOf(picture);
-  QuadrantSweepLiteral(literal, literal, coefficient);
-  QuadrantSweep(fast, fast, coefficient);
-  EXPECT_EQ(fast.Pixels(), literal.Pixels());
-}
-
-struct FaultingCase {
-  const char* name;
-  PictureCase picture;
-  std::int32_t coefficient;
-};
-
-void PrintTo(const FaultingCase& c, std::ostream* os) { *os << c.name; }
-
-using FastFaultsLikeLiteralTest = ::testing::TestWithParam<FaultingCase>;
-
-TEST_P(FastFaultsLikeLiteralTest, SameFaultAfterTheSameSteps) {
-  const FaultingCase& c = GetParam();
-  const SweepRun literal = RecordSweep(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
-  ASSERT_NE(literal.fault, std::nullopt);
-  ExpectSameRun(RecordSweep(SweepPath::kFast, PictureOf(c.picture), c.coefficient), literal);
-
-  const SweepRun memory_literal = SweepMemory(SweepPath::kLiteral, PictureOf(c.picture), c.coefficient);
-  EXPECT_EQ(memory_literal.fault, literal.fault);
-  ExpectSameRun(SweepMemory(SweepPath::kFast, PictureOf(c.picture), c.coefficient), memory_literal);
-}
-
-// clang-format off
-INSTANTIATE_TEST_SUITE_P(Faults, FastFaultsLikeLiteralTest, ::testing::Values(
-    FaultingCase{"SumOverflowsAt190",     {"", 6, 5, 21}, 190},
-    FaultingCase{"PowerVanishesAt193",    {"", 6, 5, 22}, 193},
-    FaultingCase{"PowerOverflowsAtM192",  {"", 5, 6, 23}, -192},
-    FaultingCase{"OneWide",               {"", 1, 6, 24}, 20},
-    FaultingCase{"OneHigh",               {"", 6, 1, 25}, 20},
-    FaultingCase{"OneHighAndBadCurve",    {"", 6, 1, 26}, 193}),
     CaseName());
 // clang-format on
 

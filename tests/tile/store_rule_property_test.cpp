@@ -6,8 +6,8 @@
 #include <random>
 
 #include "tests/support/reference_store_rule.h"
+#include "tile/detail/store_decision.h"
 #include "tile/real6.h"
-#include "tile/store_decision.h"
 
 namespace tessmo {
 namespace {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "tests/support/case_name.h"
+#include "tests/support/instruction_sets.h"
 #include "tests/support/surface_contract.h"
+#include "tile/detail/packed_runs.h"
 #include "tile/memory_surface.h"
 #include "tile/packed_surface.h"
 #include "tile/strip_surface.h"
@@ -117,6 +120,49 @@ TEST(PackedSurface, KeepsTheColourBitsAndNothingOfTheNeighbours) {
     EXPECT_EQ(packed.Pixel(7, y), before[static_cast<std::size_t>(y * kWidth + 7)]);
   }
 }
+
+// The run code of each instruction set (a packed surface takes the default
+// one) against the three bytes of each pixel: every length around its groups
+// of four, the pack writing no byte beside its run and the unpack reading
+// none (an exact buffer, which the sanitizer guards).
+using PackedRunCodeTest = ::testing::TestWithParam<InstructionSet>;
+
+TEST_P(PackedRunCodeTest, RunsAsPixelByPixel) {
+  const InstructionSet set = GetParam();
+  TESSMO_SKIP_UNLESS_SUPPORTED(set);
+  const PackedRunCode& code = PackedRunCodeFor(set);
+  constexpr int kMost = 40;
+  constexpr std::size_t kGuard = 16;
+  constexpr std::uint8_t kBeside = 0xA5;
+  std::mt19937 random(17);
+  std::vector<TColor> colors(kMost);
+  for (TColor& c : colors) c = static_cast<TColor>(random());  // bits 24-31 set too
+  for (int count = 0; count <= kMost; ++count) {
+    const auto bytes = static_cast<std::size_t>(count) * 3;
+    std::vector<std::uint8_t> packed(bytes + 2 * kGuard, kBeside);
+    code.pack(colors.data(), count, packed.data() + kGuard);
+    for (int i = 0; i < count; ++i) {
+      const std::uint8_t* at = packed.data() + kGuard + 3 * static_cast<std::size_t>(i);
+      ASSERT_EQ(MakeColor(at[0], at[1], at[2]), colors[static_cast<std::size_t>(i)] & 0xFFFFFFu) << i << " of " << count;
+    }
+    for (std::size_t b = 0; b < kGuard; ++b) {
+      ASSERT_EQ(packed[b], kBeside) << "before a run of " << count;
+      ASSERT_EQ(packed[kGuard + bytes + b], kBeside) << "past a run of " << count;
+    }
+    const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes]);
+    std::copy_n(packed.data() + kGuard, bytes, exact.get());
+    std::vector<TColor> out(static_cast<std::size_t>(count) + 2, 0xDEADBEEF);
+    code.unpack(exact.get(), count, out.data() + 1);
+    for (int i = 0; i < count; ++i) {
+      ASSERT_EQ(out[static_cast<std::size_t>(i) + 1], colors[static_cast<std::size_t>(i)] & 0xFFFFFFu) << i << " of " << count;
+    }
+    ASSERT_EQ(out.front(), 0xDEADBEEF);
+    ASSERT_EQ(out.back(), 0xDEADBEEF);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, PackedRunCodeTest, test::kInstructionSets,
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
 }  // namespace tessmo

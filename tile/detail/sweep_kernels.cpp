@@ -1,7 +1,7 @@
-#include "tile/sweep_kernels.h"
+#include "tile/detail/sweep_kernels.h"
 
-#include "tile/fast_channel_mix.h"
-#include "tile/store_decision.h"
+#include "tile/detail/fast_channel_mix.h"
+#include "tile/detail/store_decision.h"
 
 namespace tessmo {
 
@@ -12,8 +12,9 @@ inline std::uint8_t DecideOne(double t1_plus_t2, double t1, double t2, double t3
                               int i, double* sums) {
   if (!DecideStore((t1_plus_t2 + t3) + t4, sums[i])) return kSumUndecided;
   const double r = 1.0 / sums[i];
-  return static_cast<std::uint8_t>((DecideStore(t1 * r, w.w1[i]) ? 0 : 1) | (DecideStore(t2 * r, w.w2[i]) ? 0 : 2) |
-                                   (DecideStore(t3 * r, w.w3[i]) ? 0 : 4) | (DecideStore(t4 * r, w.w4[i]) ? 0 : 8));
+  return static_cast<std::uint8_t>(
+      (DecideStore(t1 * r, w.w1[i]) ? 0 : kW1Undecided) | (DecideStore(t2 * r, w.w2[i]) ? 0 : kW2Undecided) |
+      (DecideStore(t3 * r, w.w3[i]) ? 0 : kW3Undecided) | (DecideStore(t4 * r, w.w4[i]) ? 0 : kW4Undecided));
 }
 
 int DecideWeights(const ColumnEstimates& column, const double* row_near, const double* row_far, int count,

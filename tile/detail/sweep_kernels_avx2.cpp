@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "tile/fast_channel_mix.h"
-#include "tile/store_decision.h"
-#include "tile/sweep_kernels.h"
+#include "tile/detail/fast_channel_mix.h"
+#include "tile/detail/store_decision.h"
+#include "tile/detail/sweep_kernels.h"
 
 namespace tessmo::avx2 {
 
@@ -67,7 +67,8 @@ TESSMO_AVX2 inline void DecideLanes(__m256d t1_plus_t2, __m256d t1, __m256d t2, 
     const auto bit = [k](int mask, int value) { return ((mask >> k) & 1) != 0 ? 0 : value; };
     const int open = ((sum_mask >> k) & 1) == 0
                          ? kSumUndecided
-                         : bit(w1_mask, 1) | bit(w2_mask, 2) | bit(w3_mask, 4) | bit(w4_mask, 8);
+                         : bit(w1_mask, kW1Undecided) | bit(w2_mask, kW2Undecided) |
+                               bit(w3_mask, kW3Undecided) | bit(w4_mask, kW4Undecided);
     undecided[i + k] = static_cast<std::uint8_t>(open);
     left += open != 0 ? 1 : 0;
   }

@@ -1,4 +1,4 @@
-#include "tile/parallel_sweep.h"
+#include "tile/detail/column_block_sweep.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,13 +7,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "tile/mirror_sweep.h"
-#include "tile/sweep_loop.h"
-#include "tile/sweep_pass.h"
+#include "tile/detail/sweep_loop.h"
+#include "tile/detail/sweep_pass.h"
+#include "tile/detail/table_blender.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -88,10 +87,10 @@ class BlockComputer {
  public:
   // The halves come from the calling thread: a worker only reads pixels.
   BlockComputer(const PixelSurface& source, PixelSurface* direct_result, std::int16_t half_w, std::int16_t half_h,
-                const SweepTables& tables, InstructionSet instructions, std::size_t stride, int block_columns)
+                const SweepTerms& terms, InstructionSet instructions, std::size_t stride, int block_columns)
       : source_(source),
         direct_result_(direct_result),
-        blender_(tables, instructions),
+        blender_(terms, instructions),
         half_w_(half_w),
         half_h_(half_h),
         stride_(stride),
@@ -217,10 +216,12 @@ class BlockComputer {
 // known fault is taken.
 class Pipeline {
  public:
-  Pipeline(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepOptions& options)
+  // With `direct_result`, the workers write into it; else the caller writes the slots out.
+  Pipeline(const PixelSurface& source, PixelSurface* direct_result, const SweepTerms& terms,
+           const SweepOptions& options)
       : source_(source),
-        direct_result_(result.AcceptsUnorderedColumnWrites() ? &result : nullptr),
-        tables_(tables),
+        direct_result_(direct_result),
+        terms_(terms),
         instructions_(options.instructions),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
@@ -230,20 +231,13 @@ class Pipeline {
         block_columns_(blocks_.empty() ? 1 : MaxColumns()),
         stride_(static_cast<std::size_t>(std::max(1, MaxRows()))) {
     const int useful = UsefulThreads(options, blocks_.size(), source.Width(), source.Height());
-    const auto workers = static_cast<std::size_t>(useful - 1);
     slots_.resize(std::min(blocks_.size(), std::max<std::size_t>(2, static_cast<std::size_t>(useful) * kSlotsPerWorker)));
     if (!direct_result_) {
       for (Slot& slot : slots_) slot.pixels.reset(new TColor[static_cast<std::size_t>(block_columns_) * stride_]);
     }
     last_needed_ = blocks_.size();
-    threads_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i) {
-      try {
-        threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: fewer workers
-      }
-    }
+    // Fewer workers where the system gives fewer threads: the calling thread computes what they leave.
+    workers_.Start(useful - 1, [this] { Work(); });
   }
 
   ~Pipeline() {
@@ -252,7 +246,7 @@ class Pipeline {
       stop_ = true;
     }
     work_ready_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    workers_.JoinAll();
   }
 
   Pipeline(const Pipeline&) = delete;
@@ -320,7 +314,7 @@ class Pipeline {
     Slot& slot = slots_[index % slots_.size()];
     try {
       if (!computer) {
-        computer.emplace(source_, direct_result_, half_w_, half_h_, tables_, instructions_, stride_, block_columns_);
+        computer.emplace(source_, direct_result_, half_w_, half_h_, terms_, instructions_, stride_, block_columns_);
       }
     } catch (...) {
       slot.fault_column = 0;
@@ -353,7 +347,7 @@ class Pipeline {
 
   const PixelSurface& source_;
   PixelSurface* direct_result_;
-  const SweepTables& tables_;
+  const SweepTerms& terms_;
   InstructionSet instructions_;
   std::int16_t half_w_;
   std::int16_t half_h_;
@@ -361,7 +355,7 @@ class Pipeline {
   int block_columns_;
   std::size_t stride_;
   std::vector<Slot> slots_;
-  std::vector<std::thread> threads_;
+  ThreadGroup workers_;
   std::optional<BlockComputer> own_computer_;  // the calling thread's
   std::mutex mutex_;
   std::condition_variable work_ready_;
@@ -374,14 +368,10 @@ class Pipeline {
 
 }  // namespace
 
-void ParallelSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables,
-                   const SweepHooks& hooks, const SweepOptions& options) {
-  if (MirrorSweepFits(source, result, tables)) {
-    MirrorSweep(source, result, tables, hooks, options);
-    return;
-  }
+void ColumnBlockSweep(const SweepPlan& plan, const PixelSurface& source, PixelSurface& result,
+                      const SweepTerms& terms, const SweepHooks& hooks, const SweepOptions& options) {
   const auto half_w = static_cast<std::int16_t>(source.Width() / 2);
-  Pipeline pipeline(source, result, tables, options);
+  Pipeline pipeline(source, plan.method == SweepMethod::kBlocksWorkersWrite ? &result : nullptr, terms, options);
   std::int16_t counter = 0;
   for (std::size_t index = 0; index < pipeline.Blocks().size(); ++index) {
     const Block& block = pipeline.Blocks()[index];

@@ -1,4 +1,4 @@
-#include "tile/mirror_sweep.h"
+#include "tile/detail/mirror_sweep.h"
 
 #include <algorithm>
 #include <array>
@@ -9,14 +9,14 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
-#include "tile/blend_terms.h"
-#include "tile/store_decision.h"
-#include "tile/sweep_loop.h"
-#include "tile/sweep_pass.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/store_decision.h"
+#include "tile/detail/sweep_loop.h"
+#include "tile/detail/sweep_pass.h"
+#include "tile/detail/table_blender.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -31,9 +31,6 @@ constexpr int kRunColumns = 128;
 constexpr int kBandRows = 16;
 // How far ahead a unit fetches the rows it reads.
 constexpr int kPrefetchRows = 2;
-// Terms summing to this or less cannot make S overflow when stored: three
-// extended roundings and the store's own stay far below 2^127.
-constexpr long double kSafeSum = 0x1.ep126L;
 
 // A side's coordinates: the near side 0 .. half, its mirror 2 * half - c on
 // the far side where that lies inside.
@@ -42,21 +39,33 @@ struct Axis {
   int half;
   int Mirror(int c) const { return 2 * half - c; }
   bool HasMirror(int c) const { return Mirror(c) > half && Mirror(c) < size; }
+  // Near-side coordinates c and half - c, or c alone where they meet.
+  int PairedRows(int c) const { return 2 * c < half ? 2 : 1; }
 };
+
+// The four rows of a unit, as UnitComputer holds them: y and half_h - y, and
+// their mirrors across the centre row. A row's partner half the height away
+// is PartnerRow's: half_h + y for y, 2 * half_h - y for half_h - y.
+enum RowSlot : std::size_t { kRowY, kRowHalfMinusY, kMirrorOfRowY, kMirrorOfRowHalfMinusY, kRowSlots };
+constexpr RowSlot MirrorRow(RowSlot top) { return static_cast<RowSlot>(top + 2); }
+constexpr RowSlot PartnerRow(RowSlot row) { return static_cast<RowSlot>(kMirrorOfRowHalfMinusY - row); }
+
+// The four column ranges of a unit, each as wide as its low run: the low run
+// x, its pairs half_w - x, and the mirrors of those across the centre column,
+// half_w + x and 2 * half_w - x.
+enum ColumnRange : std::size_t { kLowRun, kPairRun, kPairMirrors, kLowMirrors, kColumnRanges };
+
+// Where a run's columns lie, their partners half the width away, their
+// mirrors and the mirrors' partners.
+struct RunRanges {
+  ColumnRange own, partners, mirrors, mirror_partners;
+};
+constexpr RunRanges kLowRanges{kLowRun, kPairMirrors, kLowMirrors, kPairRun};
+constexpr RunRanges kPairRanges{kPairRun, kLowMirrors, kPairMirrors, kLowRun};
 
 bool SameTerms(const AxisTerms& a, const AxisTerms& b) {
   // Terms are positive and finite, so equal values have equal bits.
   return !a.faulty && !b.faulty && a.near_term == b.near_term && a.far_term == b.far_term;
-}
-
-bool Sound(const std::vector<AxisTerms>& table, int size, long double& largest) {
-  largest = 0.0L;
-  for (int c = 0; c < size; ++c) {
-    const AxisTerms& t = table[static_cast<std::size_t>(c)];
-    if (t.faulty) return false;
-    largest = std::max(largest, t.near_term + t.far_term);
-  }
-  return true;
 }
 
 // Columns x0 .. x0 + count - 1 of the left half, and their mirrors on the
@@ -70,13 +79,19 @@ struct ColumnRun {
   bool shared = false;  // every mirror has its column's terms
 };
 
+// A run of low columns and the run of their pairs (count 0 if none).
+struct RunPair {
+  ColumnRun low;
+  ColumnRun pairs;
+};
+
 // What every unit reads: the columns' estimates in runs, and which mirrors
 // share their terms.
-struct MirrorPlan {
-  MirrorPlan(const SweepTables& tables, std::int16_t width, std::int16_t height)
-      : tables(tables), x{width, width / 2}, y{height, height / 2} {
+struct MirrorUnits {
+  MirrorUnits(const SweepTerms& terms, std::int16_t width, std::int16_t height)
+      : terms(terms), x{width, width / 2}, y{height, height / 2} {
     for (int c = 0; c < width; ++c) {
-      const AxisTerms& t = tables.columns[static_cast<std::size_t>(c)];
+      const AxisTerms& t = terms.columns[static_cast<std::size_t>(c)];
       t1_plus_t2.push_back(Add(t.near_term, t.far_term));
       t1_plus_t2_estimates.push_back(static_cast<double>(t1_plus_t2.back()));
       t1_estimates.push_back(t.near_estimate);
@@ -92,8 +107,8 @@ struct MirrorPlan {
     }
     bands = (y.half / 2 + 1 + kBandRows - 1) / kBandRows;
     for (int r = 0; r <= y.half; ++r) {
-      row_shared.push_back(y.HasMirror(r) && SameTerms(tables.rows[static_cast<std::size_t>(r)],
-                                                       tables.rows[static_cast<std::size_t>(y.Mirror(r))]));
+      row_shared.push_back(y.HasMirror(r) && SameTerms(terms.rows[static_cast<std::size_t>(r)],
+                                                       terms.rows[static_cast<std::size_t>(y.Mirror(r))]));
     }
   }
 
@@ -103,14 +118,15 @@ struct MirrorPlan {
     return std::min(left, x.half - left) / kRunColumns;
   }
   std::size_t Units() const { return runs.size() * static_cast<std::size_t>(bands); }
+  // Past the last top row of a band.
+  int BandEnd(int band) const { return std::min((band + 1) * kBandRows, y.half / 2 + 1); }
 
   // The result rows a band's units write, in ranges of consecutive rows.
   std::vector<std::array<int, 2>> BandRows(int band) const {
     std::vector<int> rows;
-    const int y_end = std::min((band + 1) * kBandRows, y.half / 2 + 1);
-    for (int r = band * kBandRows; r < y_end; ++r) {
-      // As Compute takes them: row r, and half_h - r unless that is r itself.
-      for (int top = 0; top < (2 * r < y.half ? 2 : 1); ++top) {
+    for (int r = band * kBandRows; r < BandEnd(band); ++r) {
+      // As Compute takes them.
+      for (int top = 0; top < y.PairedRows(r); ++top) {
         const int row = top == 0 ? r : y.half - r;
         rows.push_back(row);
         if (y.HasMirror(row)) rows.push_back(y.Mirror(row));
@@ -128,14 +144,14 @@ struct MirrorPlan {
     return ranges;
   }
 
-  const SweepTables& tables;
+  const SweepTerms& terms;
   Axis x;
   Axis y;
   std::vector<long double> t1_plus_t2;
   std::vector<double> t1_plus_t2_estimates;
   std::vector<double> t1_estimates;
   std::vector<double> t2_estimates;
-  std::vector<std::array<ColumnRun, 2>> runs;  // a low run and its pairs (count 0 if none)
+  std::vector<RunPair> runs;
   int bands = 0;
   std::vector<bool> row_shared;  // row r's mirror has its terms
 
@@ -148,8 +164,8 @@ struct MirrorPlan {
     run.mirror_x = x.Mirror(x0 + c_hi);
     run.shared = true;
     for (int c = x0 + run.c_lo; c <= x0 + c_hi; ++c) {
-      run.shared = run.shared && SameTerms(tables.columns[static_cast<std::size_t>(c)],
-                                           tables.columns[static_cast<std::size_t>(x.Mirror(c))]);
+      run.shared = run.shared && SameTerms(terms.columns[static_cast<std::size_t>(c)],
+                                           terms.columns[static_cast<std::size_t>(x.Mirror(c))]);
     }
     return run;
   }
@@ -167,8 +183,9 @@ struct RowWeights {
 // One thread's buffers, and the unit's loops.
 class UnitComputer {
  public:
-  UnitComputer(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, InstructionSet instructions)
-      : plan_(plan),
+  UnitComputer(const MirrorUnits& units, const PixelSurface& source, PixelSurface& result,
+               InstructionSet instructions)
+      : units_(units),
         source_(source),
         result_(result),
         kernels_(KernelsFor(instructions)),
@@ -176,72 +193,67 @@ class UnitComputer {
         right_(Weights()),
         sums_(kRunColumns),
         undecided_(kRunColumns),
-        pieces_(16 * static_cast<std::size_t>(kRunColumns)),
+        pieces_(std::size_t{kRowSlots} * kColumnRanges * kRunColumns),
         out_(kRunColumns) {}
 
   void Compute(std::size_t run, int band) {
-    const auto& runs = plan_.runs[run];
-    const int half_w = plan_.x.half;
-    const int half_h = plan_.y.half;
-    const ColumnRun& low = runs[0];
-    width_ = low.count;
-    starts_ = {low.x0, half_w - low.x0 - width_ + 1, half_w + low.x0, 2 * half_w - low.x0 - width_ + 1};
-    const int y_end = std::min((band + 1) * kBandRows, half_h / 2 + 1);
-    for (int y = band * kBandRows; y < y_end; ++y) {
+    const RunPair& pair = units_.runs[run];
+    const int half_w = units_.x.half;
+    const int half_h = units_.y.half;
+    const int x0 = pair.low.x0;
+    width_ = pair.low.count;
+    starts_ = {x0, half_w - x0 - width_ + 1, half_w + x0, 2 * half_w - x0 - width_ + 1};
+    for (int y = band * kBandRows; y < units_.BandEnd(band); ++y) {
       rows_ = {y, half_h - y, 2 * half_h - y, half_h + y};
       ReadPieces();
-      for (int top = 0; top < (2 * y < half_h ? 2 : 1); ++top) {
-        for (int which = 0; which < 2; ++which) {
-          if (runs[static_cast<std::size_t>(which)].count > 0) Rows(runs[static_cast<std::size_t>(which)], which, top);
-        }
+      for (int t = 0; t < units_.y.PairedRows(y); ++t) {
+        const RowSlot top = t == 0 ? kRowY : kRowHalfMinusY;
+        if (pair.low.count > 0) Rows(pair.low, kLowRanges, top);
+        if (pair.pairs.count > 0) Rows(pair.pairs, kPairRanges, top);
       }
     }
   }
 
  private:
-  // The unit's pixels lie in four rows, y and half_h - y with their mirrors
-  // half_h + y and 2 * half_h - y, and four column ranges: the low run, its
-  // pairs' range half_w - x, and the two mirrors of those, each width_ wide.
-  // Partner rows and columns fall on these too, so every read comes from
-  // one of these sixteen pieces.
+  // Partner rows and columns fall on the unit's rows and column ranges too,
+  // so every read comes from one of these sixteen pieces.
   void ReadPieces() {
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
+    for (std::size_t r = 0; r < kRowSlots; ++r) {
       // Rows y and half_h + y run down the picture, the other two up it.
-      const int ahead = rows_[r] + (r == 0 || r == 3 ? kPrefetchRows : -kPrefetchRows);
-      for (std::size_t g = 0; g < starts_.size(); ++g) {
+      const bool downwards = r == kRowY || r == kMirrorOfRowHalfMinusY;
+      const int ahead = rows_[r] + (downwards ? kPrefetchRows : -kPrefetchRows);
+      for (std::size_t g = 0; g < kColumnRanges; ++g) {
         source_.PrefetchRow(starts_[g], ahead, width_);
-        source_.ReadRow(starts_[g], rows_[r], width_, Piece(r, g));
+        source_.ReadRow(starts_[g], rows_[r], width_, RowPiece(static_cast<RowSlot>(r), static_cast<ColumnRange>(g)));
       }
     }
   }
 
-  TColor* Piece(std::size_t r, std::size_t g) {
-    return pieces_.data() + (r * starts_.size() + g) * static_cast<std::size_t>(kRunColumns);
+  TColor* RowPiece(RowSlot row, ColumnRange range) {
+    return pieces_.data() + (std::size_t{row} * kColumnRanges + range) * kRunColumns;
   }
 
-  // Columns x .. x + count - 1 of piece (r, g).
-  const TColor* At(std::size_t r, std::size_t g, int x, int count) {
-    assert(x >= starts_[g] && x + count <= starts_[g] + width_);
+  // Columns x .. x + count - 1 of a row's piece.
+  const TColor* PixelsAt(RowSlot row, ColumnRange range, int x, int count) {
+    assert(x >= starts_[range] && x + count <= starts_[range] + width_);
     (void)count;
-    return Piece(r, g) + (x - starts_[g]);
+    return RowPiece(row, range) + (x - starts_[range]);
   }
 
-  // Run `which` (0: the low run in range 0, 1: its pairs in range 1) on top
-  // row `top` (0 or 1 of rows_) and on that row's mirror (2 + top), with
-  // the run's mirrors in range 3 - which.
-  void Rows(const ColumnRun& run, int which, int top) {
-    const int top_row = rows_[static_cast<std::size_t>(top)];
-    const bool mirror_row = plan_.y.HasMirror(top_row);
-    for (int half = 0; half < (mirror_row ? 2 : 1); ++half) {
-      const int r = half == 0 ? top : 2 + top;
-      const int row = rows_[static_cast<std::size_t>(r)];
-      if (half == 0 || !plan_.row_shared[static_cast<std::size_t>(top_row)]) {
-        Decide(run.x0, run.count, row, left_);
-        if (run.mirrors > 0 && !run.shared) Decide(run.mirror_x, run.mirrors, row, right_);
+  // A run's columns and their mirrors on a top row and on that row's mirror.
+  void Rows(const ColumnRun& run, const RunRanges& ranges, RowSlot top) {
+    const int top_row = rows_[top];
+    const int rows = units_.y.HasMirror(top_row) ? 2 : 1;
+    for (int i = 0; i < rows; ++i) {
+      const RowSlot slot = i == 0 ? top : MirrorRow(top);
+      // A mirror row whose terms are the top row's takes its weights.
+      if (i == 0 || !units_.row_shared[static_cast<std::size_t>(top_row)]) {
+        Decide(run.x0, run.count, rows_[slot], left_);
+        if (run.mirrors > 0 && !run.shared) Decide(run.mirror_x, run.mirrors, rows_[slot], right_);
       }
-      Mix(run.x0, run.count, r, which, which + 2, false, left_.From(0), false);
+      Mix(run.x0, run.count, slot, ranges.own, ranges.partners, false, left_.From(0), false);
       if (run.mirrors > 0) {
-        Mix(run.mirror_x, run.mirrors, r, 3 - which, 1 - which, true,
+        Mix(run.mirror_x, run.mirrors, slot, ranges.mirrors, ranges.mirror_partners, true,
             run.shared ? left_.From(run.c_lo) : right_.From(0), run.shared);
       }
     }
@@ -255,37 +267,36 @@ class UnitComputer {
   // Row `row`'s weights for columns x0 .. x0 + count - 1; what the estimates
   // leave open, as TableBlender::BeginColumn does it.
   void Decide(int x0, int count, int row, RowWeights& into) {
-    const AxisTerms& r = plan_.tables.rows[static_cast<std::size_t>(row)];
+    const AxisTerms& r = units_.terms.rows[static_cast<std::size_t>(row)];
     const auto at = static_cast<std::size_t>(x0);
     const WeightRuns w = into.From(0);
     int left = kernels_.decide_across({r.near_estimate, r.far_estimate},
-                                      {plan_.t1_plus_t2_estimates.data() + at, plan_.t1_estimates.data() + at,
-                                       plan_.t2_estimates.data() + at},
+                                      {units_.t1_plus_t2_estimates.data() + at, units_.t1_estimates.data() + at,
+                                       units_.t2_estimates.data() + at},
                                       count, w, sums_.data(), undecided_.data());
     for (int i = 0; left > 0 && i < count; ++i) {
       const std::uint8_t open = undecided_[static_cast<std::size_t>(i)];
       if (open == 0) continue;
       --left;
       const auto column = at + static_cast<std::size_t>(i);
-      SettleOpenWeights(open, plan_.tables.columns[column], r, plan_.t1_plus_t2[column],
+      SettleOpenWeights(open, units_.terms.columns[column], r, units_.t1_plus_t2[column],
                         sums_[static_cast<std::size_t>(i)], w, static_cast<std::size_t>(i));
     }
   }
 
-  // Columns x0 .. x0 + count - 1 of row r, in range `own`, their partners in
-  // range `partners`; the partner row is 3 - r.
-  void Mix(int x0, int count, int r, int own, int partners, bool right, const WeightRuns& w, bool reversed) {
-    const auto at = static_cast<std::size_t>(r);
-    const auto g = static_cast<std::size_t>(own);
-    const TColor* p0 = At(at, g, x0, count);
+  // Columns x0 .. x0 + count - 1 of a row, in range `own`, on the far side
+  // or not, their partners in range `partners`.
+  void Mix(int x0, int count, RowSlot row, ColumnRange own, ColumnRange partners, bool far_side, const WeightRuns& w,
+           bool reversed) {
+    const TColor* p0 = PixelsAt(row, own, x0, count);
     const TColor* px =
-        At(at, static_cast<std::size_t>(partners), PartnerOf(x0, right, static_cast<std::int16_t>(plan_.x.half)), count);
-    const TColor* py = At(3 - at, g, x0, count);
+        PixelsAt(row, partners, PartnerOf(x0, far_side, static_cast<std::int16_t>(units_.x.half)), count);
+    const TColor* py = PixelsAt(PartnerRow(row), own, x0, count);
     (reversed ? kernels_.mix_reversed : kernels_.mix_colors)(w, count, p0, px, py, out_.data());
-    result_.WriteRow(x0, rows_[at], count, out_.data());
+    result_.WriteRow(x0, rows_[row], count, out_.data());
   }
 
-  const MirrorPlan& plan_;
+  const MirrorUnits& units_;
   const PixelSurface& source_;
   PixelSurface& result_;
   const SweepKernels& kernels_;
@@ -295,8 +306,8 @@ class UnitComputer {
   std::vector<std::uint8_t> undecided_;
   std::vector<TColor> pieces_;
   std::vector<TColor> out_;
-  std::array<int, 4> rows_{};
-  std::array<int, 4> starts_{};
+  std::array<int, kRowSlots> rows_{};
+  std::array<int, kColumnRanges> starts_{};  // each range's first column
   int width_ = 0;
 };
 
@@ -308,30 +319,24 @@ enum class UnitOrder { kByRuns, kByBands };
 // waits for a group, a run or a band; a group is done when all its units are.
 class MirrorWork {
  public:
-  MirrorWork(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepOptions& options,
+  MirrorWork(const MirrorUnits& units, const PixelSurface& source, PixelSurface& result, const SweepOptions& options,
              UnitOrder order)
-      : plan_(plan),
+      : units_(units),
         source_(source),
         result_(result),
         instructions_(options.instructions),
         by_bands_(order == UnitOrder::kByBands),
-        group_size_(by_bands_ ? plan.runs.size() : static_cast<std::size_t>(plan.bands)),
-        own_(plan, source, result, options.instructions),
-        done_(by_bands_ ? static_cast<std::size_t>(plan.bands) : plan.runs.size()),
+        group_size_(by_bands_ ? units.runs.size() : static_cast<std::size_t>(units.bands)),
+        own_(units, source, result, options.instructions),
+        done_(by_bands_ ? static_cast<std::size_t>(units.bands) : units.runs.size()),
         failed_(done_.size()) {
-    const int threads = UsefulThreads(options, plan.Units(), source.Width(), source.Height());
-    for (int i = 1; i < threads; ++i) {
-      try {
-        workers_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // the system has no more threads to give: fewer workers
-      }
-    }
+    // Fewer workers where the system gives fewer threads: the others take their units.
+    workers_.Start(UsefulThreads(options, units.Units(), source.Width(), source.Height()) - 1, [this] { Work(); });
   }
 
   ~MirrorWork() {
     stop_.store(true);
-    for (std::thread& t : workers_) t.join();
+    workers_.JoinAll();
   }
 
   MirrorWork(const MirrorWork&) = delete;
@@ -361,7 +366,7 @@ class MirrorWork {
  private:
   bool ComputeNext(UnitComputer& computer) {
     const std::size_t unit = next_.fetch_add(1);
-    if (unit >= plan_.Units()) return false;
+    if (unit >= units_.Units()) return false;
     const std::size_t group = unit / group_size_;
     const std::size_t member = unit % group_size_;
     std::exception_ptr failure;
@@ -386,7 +391,7 @@ class MirrorWork {
 
   void Work() {
     try {
-      UnitComputer computer(plan_, source_, result_, instructions_);
+      UnitComputer computer(units_, source_, result_, instructions_);
       while (!stop_.load(std::memory_order_relaxed) && ComputeNext(computer)) {
       }
     } catch (...) {
@@ -394,14 +399,14 @@ class MirrorWork {
     }
   }
 
-  const MirrorPlan& plan_;
+  const MirrorUnits& units_;
   const PixelSurface& source_;
   PixelSurface& result_;
   InstructionSet instructions_;
   bool by_bands_;
   std::size_t group_size_;
   UnitComputer own_;  // the calling thread's
-  std::vector<std::thread> workers_;
+  ThreadGroup workers_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
@@ -410,18 +415,6 @@ class MirrorWork {
   std::vector<bool> failed_;
   std::exception_ptr first_failure_;
 };
-
-}  // namespace
-
-bool MirrorSweepFits(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables) {
-  long double column_sum = 0.0L;
-  long double row_sum = 0.0L;
-  return result.AcceptsUnorderedColumnWrites() && source.Width() >= 2 && source.Height() >= 2 &&
-         Sound(tables.columns, source.Width(), column_sum) && Sound(tables.rows, source.Height(), row_sum) &&
-         column_sum + row_sum <= kSafeSum;
-}
-
-namespace {
 
 // The progress values of the whole sweep, in order, a share at a time.
 class ProgressCounter {
@@ -450,26 +443,26 @@ class ProgressCounter {
 };
 
 // Band after band, each band's rows handed on once it is done.
-void SweepByBands(const MirrorPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks,
-                  const SweepOptions& options) {
+void SweepByBands(const MirrorUnits& units, const PixelSurface& source, PixelSurface& result, bool over_itself,
+                  const SweepHooks& hooks, const SweepOptions& options) {
   ProgressCounter progress(hooks, source.Width());
   std::exception_ptr failure;
   {
-    MirrorWork work(plan, source, result, options, UnitOrder::kByBands);
-    for (int band = 0; band < plan.bands && !failure; ++band) {
+    MirrorWork work(units, source, result, options, UnitOrder::kByBands);
+    for (int band = 0; band < units.bands && !failure; ++band) {
       if (!work.AwaitGroup(band)) {
         failure = work.FirstFailure();
         continue;
       }
       if (hooks.rows_done) {
-        for (const auto& [first, count] : plan.BandRows(band)) hooks.rows_done(first, count);
+        for (const auto& [first, count] : units.BandRows(band)) hooks.rows_done(first, count);
       }
-      progress.GiveUpTo(band + 1, plan.bands);
+      progress.GiveUpTo(band + 1, units.bands);
     }
   }
   if (!failure) return;
   // Over the picture itself there is nothing left to sweep again from.
-  if (&source == &result) std::rethrow_exception(failure);
+  if (over_itself) std::rethrow_exception(failure);
   // The sweep in its literal order meets the failure where it always does;
   // rows already handed on get the same pixels again, and values already
   // given are not given twice.
@@ -481,25 +474,18 @@ void SweepByBands(const MirrorPlan& plan, const PixelSurface& source, PixelSurfa
       hooks.progress(value);
     }
   };
-  TableBlender blender(plan.tables, options.instructions);
+  TableBlender blender(units.terms, options.instructions);
   SweepColumns(source, result, rest, blender);
 }
 
-}  // namespace
-
-void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTables& tables, const SweepHooks& hooks,
-                 const SweepOptions& options) {
-  const MirrorPlan plan(tables, source.Width(), source.Height());
-  // A sweep over its own picture reads each pixel only in the unit that
-  // writes it; column order would add nothing to it.
-  if ((hooks.rows_done || &source == &result) && !hooks.repaint) {
-    return SweepByBands(plan, source, result, hooks, options);
-  }
-  const auto half_w = static_cast<std::int16_t>(plan.x.half);
+// Run after run, each column's repaint once its run is done.
+void SweepByRuns(const MirrorUnits& units, const PixelSurface& source, PixelSurface& result, bool over_itself,
+                 const SweepHooks& hooks, const SweepOptions& options) {
+  const auto half_w = static_cast<std::int16_t>(units.x.half);
   std::optional<SweepStart> rest;  // where a failed read sends the sweep on
   std::exception_ptr failure;
   {
-    MirrorWork work(plan, source, result, options, UnitOrder::kByRuns);
+    MirrorWork work(units, source, result, options, UnitOrder::kByRuns);
     std::int16_t counter = 0;
     for (const Pass& pass : kPasses) {
       const int last_x = LastOf(pass.right, source.Width(), half_w);
@@ -507,7 +493,7 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
         counter = static_cast<std::int16_t>(counter + 1);
         const std::int32_t progress = ProgressValue(counter, half_w);
         if (hooks.progress) hooks.progress(progress);
-        if (!work.AwaitGroup(plan.RunOf(x))) {
+        if (!work.AwaitGroup(units.RunOf(x))) {
           rest = SweepStart{counter, true};
           failure = work.FirstFailure();
           break;
@@ -517,12 +503,25 @@ void MirrorSweep(const PixelSurface& source, PixelSurface& result, const SweepTa
     }
   }
   if (rest) {
-    if (&source == &result) std::rethrow_exception(failure);
-    TableBlender blender(tables, options.instructions);
+    if (over_itself) std::rethrow_exception(failure);
+    TableBlender blender(units.terms, options.instructions);
     SweepColumns(source, result, hooks, blender, *rest);
     return;
   }
   ReportAllRows(hooks, source.Height());
+}
+
+}  // namespace
+
+void MirrorSweep(const SweepPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepTerms& terms,
+                 const SweepHooks& hooks, const SweepOptions& options) {
+  const MirrorUnits units(terms, source.Width(), source.Height());
+  const bool over_itself = plan.input == SweepInput::kPictureItself;
+  if (plan.method == SweepMethod::kMirrorBands) {
+    SweepByBands(units, source, result, over_itself, hooks, options);
+  } else {
+    SweepByRuns(units, source, result, over_itself, hooks, options);
+  }
 }
 
 }  // namespace tessmo

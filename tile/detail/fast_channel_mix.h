@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "tile/channel_mix.h"
+#include "tile/detail/channel_mix.h"
 #include "tile/pixel_surface.h"
 
 // MixChannel for channels 0..255, told from doubles wherever they suffice.

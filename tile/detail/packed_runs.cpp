@@ -1,4 +1,4 @@
-#include "tile/packed_runs.h"
+#include "tile/detail/packed_runs.h"
 
 #include <immintrin.h>
 

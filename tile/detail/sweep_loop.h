@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "tile/detail/sweep_pass.h"
 #include "tile/pixel_surface.h"
 #include "tile/sweep_hooks.h"
-#include "tile/sweep_pass.h"
 
 namespace tessmo {
 

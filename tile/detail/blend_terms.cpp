@@ -1,4 +1,4 @@
-#include "tile/blend_terms.h"
+#include "tile/detail/blend_terms.h"
 
 #include "tile/blend_pixel.h"
 

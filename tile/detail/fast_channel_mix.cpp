@@ -1,4 +1,4 @@
-#include "tile/fast_channel_mix.h"
+#include "tile/detail/fast_channel_mix.h"
 
 namespace tessmo {
 

@@ -4,42 +4,16 @@
 #include <exception>
 #include <vector>
 
-#include "tile/blend_terms.h"
-#include "tile/fast_channel_mix.h"
+#include "tile/detail/blend_terms.h"
+#include "tile/detail/fast_channel_mix.h"
+#include "tile/detail/sweep_kernels.h"
+#include "tile/detail/sweep_pass.h"
+#include "tile/detail/sweep_terms.h"
+#include "tile/instruction_set.h"
 #include "tile/pixel_surface.h"
 #include "tile/real6.h"
-#include "tile/sweep_kernels.h"
-#include "tile/sweep_pass.h"
-#include "tile/instruction_set.h"
 
 namespace tessmo {
-
-// What one column (or row) contributes to every pixel on it. A fault is kept,
-// not raised, and raised again at the pixel where the literal evaluation meets
-// it, so precomputing never moves a fault earlier.
-struct AxisTerms {
-  std::exception_ptr distance_fault;
-  std::exception_ptr term_fault;
-  long double near_term = 0.0L;
-  long double far_term = 0.0L;
-  double near_estimate = 0.0;  // the terms rounded to double
-  double far_estimate = 0.0;
-  bool faulty = false;
-};
-
-// The powers of every column and row of a picture, the coefficient taken once.
-// Read-only once made, so any number of blenders may share it.
-struct SweepTables {
-  SweepTables(std::int16_t width, std::int16_t height, std::int32_t coefficient);
-
-  std::vector<AxisTerms> columns;
-  std::vector<AxisTerms> rows;
-  // The rows' estimates again, each in one run, for the vector loops.
-  std::vector<double> row_near_estimates;
-  std::vector<double> row_far_estimates;
-  // For each row, the first faulty row at or below it (rows.size() if none).
-  std::vector<int> next_faulty_row;
-};
 
 // Row i's weights (and S, if it is open too) that the estimates left open
 // (`open` as decide_weights gives it), settled in extended precision.
@@ -52,14 +26,14 @@ void SettleOpenWeights(std::uint8_t open, const AxisTerms& column, const AxisTer
 // gives, bit for bit, and raises its faults at the same pixels.
 class TableBlender {
  public:
-  TableBlender(const SweepTables& tables, InstructionSet instructions);
+  TableBlender(const SweepTerms& terms, InstructionSet instructions);
 
   void BeginColumn(int x, const Pass& pass, int first_y, int last_y);
 
   TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
     (void)x, (void)pass;
     const auto at = static_cast<std::size_t>(y);
-    if (y == fault_row_) RaiseFault(tables_.rows[at]);
+    if (y == fault_row_) RaiseFault(terms_.rows[at]);
     return MixColors({w1_[at], w2_[at], w3_[at], w4_[at]}, p0, px, py);
   }
 
@@ -82,7 +56,7 @@ class TableBlender {
     return {w1_.data() + at, w2_.data() + at, w3_.data() + at, w4_.data() + at};
   }
 
-  const SweepTables& tables_;
+  const SweepTerms& terms_;
   const SweepKernels& kernels_;
   std::vector<double> w1_, w2_, w3_, w4_;  // row y's weights at index y
   std::vector<double> sums_;  // S as stored, where decided

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
+#include "tile/blend_pixel.h"
+#include "tile/pixel_surface.h"
 #include "tile/real6.h"
+#include "tile/sweep_order.h"
 
 namespace tessmo {
 
-// A quadrant pass: on each axis the near side runs 0 .. half (centre line
-// included), the far side half + 1 .. size - 1.
-struct Pass {
-  bool right;
-  bool bottom;
-};
-inline constexpr std::array<Pass, 4> kPasses{{{false, false}, {true, false}, {false, true}, {true, true}}};
-
-inline int FirstOf(bool far_side, std::int16_t half) { return far_side ? half + 1 : 0; }
-inline int LastOf(bool far_side, std::int16_t size, std::int16_t half) { return far_side ? size - 1 : half; }
 inline int PartnerOf(int coord, bool far_side, std::int16_t half) { return far_side ? coord - half : coord + half; }
 
 // |coord - half| / half in the form of its side, as stored.
@@ -24,6 +16,18 @@ inline Real6 AxisDistance(int coord, bool far_side, std::int16_t half) {
   constexpr long double kOne = 1.0L;
   if (far_side) return ExtendedToReal6(Divide(Widen(coord - half), Widen(half)));
   return ExtendedToReal6(Subtract(kOne, Divide(Widen(coord), Widen(half))));
+}
+
+// One pixel of a pass as the rule is written: its distances, then BlendPixel
+// of it and its partners.
+inline TColor LiteralPixel(int x, int y, const Pass& pass, std::int16_t half_w, std::int16_t half_h, TColor p0,
+                           TColor px, TColor py, std::int32_t coefficient) {
+  const Real6 dist_x = AxisDistance(x, pass.right, half_w);
+  const Real6 dist_y = AxisDistance(y, pass.bottom, half_h);
+  TColor color = 0;
+  BlendPixel(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(px), GreenOf(px), RedOf(px), BlueOf(py), GreenOf(py),
+             RedOf(py), color, dist_x, dist_y, coefficient);
+  return color;
 }
 
 inline std::int32_t ProgressValue(std::int16_t counter, std::int16_t half_w) {

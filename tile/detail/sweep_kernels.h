@@ -34,8 +34,13 @@ struct ColumnRuns {
   const double* t2;
 };
 
-// What decide_weights leaves undecided for a row: weight wN is bit N - 1.
-inline constexpr std::uint8_t kSumUndecided = 0x10;
+// What decide_weights leaves undecided for a row, one bit each: a weight,
+// or S and with it every weight.
+inline constexpr std::uint8_t kW1Undecided = 1 << 0;
+inline constexpr std::uint8_t kW2Undecided = 1 << 1;
+inline constexpr std::uint8_t kW3Undecided = 1 << 2;
+inline constexpr std::uint8_t kW4Undecided = 1 << 3;
+inline constexpr std::uint8_t kSumUndecided = 1 << 4;
 
 // The loops of the sweep's fast path, on the instructions chosen.
 struct SweepKernels {
