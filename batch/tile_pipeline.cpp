@@ -147,7 +147,7 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
     WriteBmp24(job.output, tile, ReplaceSync::kNone);
   } else {
     sweep(nullptr);
-    const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads};
+    const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads, source.icc_profile};
     if (job.output == kStandardStream) {
       DescriptorSink out(STDOUT_FILENO);
       WriteTile(out, job.format, image);
