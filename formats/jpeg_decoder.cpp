@@ -11,7 +11,6 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "formats/exif_orientation.h"
@@ -35,6 +34,8 @@ struct JpegState {
   int error_code = 0;
   bool ended_early = false;
   bool damaged = false;
+  JOCTET* profile = nullptr;  // malloc'd by libjpeg
+  unsigned int profile_bytes = 0;
 };
 
 JpegState& StateOf(j_common_ptr info) { return *reinterpret_cast<JpegState*>(info->err); }
@@ -68,6 +69,8 @@ bool ReadHeader(jpeg_decompress_struct& info, JpegState& state, PictureBytes byt
   jpeg_save_markers(&info, JPEG_APP0 + 1, kLongestMarker);
   jpeg_save_markers(&info, JPEG_APP0 + 2, kLongestMarker);
   jpeg_read_header(&info, TRUE);
+  // The saved markers last only until the decompression finishes.
+  jpeg_read_icc_profile(&info, &state.profile, &state.profile_bytes);
   switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE: info.out_color_space = JCS_GRAYSCALE; break;
     case JCS_CMYK:
@@ -130,11 +133,11 @@ Orientation OrientationOf(const jpeg_decompress_struct& info) {
 
 struct JpegGuard {
   jpeg_decompress_struct& info;
-  ~JpegGuard() { jpeg_destroy_decompress(&info); }
-};
-
-struct Freed {
-  void operator()(JOCTET* bytes) const { std::free(bytes); }
+  JpegState& state;
+  ~JpegGuard() {
+    jpeg_destroy_decompress(&info);
+    std::free(state.profile);
+  }
 };
 
 }  // namespace
@@ -149,9 +152,10 @@ DecodedPicture DecodeJpeg(PictureBytes bytes, const std::string& name) {
   state.errors.emit_message = Note;
   state.errors.output_message = Silent;
   jpeg_create_decompress(&info);
-  const JpegGuard guard{info};
+  const JpegGuard guard{info, state};
   if (!ReadHeader(info, state, bytes)) RaiseFailure(state, name);
   CheckDecodableSize(info.image_width, info.image_height);
+  const Orientation orientation = OrientationOf(info);
   if (!Start(info, state)) RaiseFailure(state, name);
 
   const bool cmyk = info.out_color_space == JCS_CMYK;
@@ -163,13 +167,8 @@ DecodedPicture DecodeJpeg(PictureBytes bytes, const std::string& name) {
     RaiseFailure(state, name);
   }
 
-  JOCTET* profile = nullptr;
-  unsigned int profile_bytes = 0;
-  if (jpeg_read_icc_profile(&info, &profile, &profile_bytes)) {
-    const std::unique_ptr<JOCTET, Freed> owned(profile);
-    picture.SetIccProfile({profile, profile + profile_bytes});
-  }
-  TurnUpright(picture, OrientationOf(info));
+  if (state.profile != nullptr) picture.SetIccProfile({state.profile, state.profile + state.profile_bytes});
+  TurnUpright(picture, orientation);
   return picture;
 }
 

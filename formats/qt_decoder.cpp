@@ -57,7 +57,8 @@ bool DecodedHere(const QByteArray& format) {
 
 }  // namespace
 
-std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::string& name, const char* format) {
+std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::string& name, const char* format,
+                                                 const char* unread_kind) {
   SilenceImageLogs();
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -75,6 +76,7 @@ std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::
   QImage image;
   if (!reader.read(&image)) {
     if (size.isValid() && !size.isEmpty() && QImage(size, QImage::Format_ARGB32).isNull()) RaiseOutOfMemory();
+    if (unread_kind != nullptr) RaiseUnsupportedKind(name, unread_kind);
     RaiseDecodeFault(name, DecodeFault::kDamaged);
   }
   CheckDecodableSize(image.width(), image.height());

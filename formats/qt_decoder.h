@@ -14,7 +14,10 @@ namespace tessmo {
 // let the content decide, in which case a format decoded here is never
 // handed to Qt. The size is checked from the header first; nothing Qt says
 // reaches standard error; a read Qt fails raises the bad-picture message
-// naming `name`. nullopt when no reader of Qt's recognises the content.
-std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::string& name, const char* format);
+// naming `name`, saying the data is damaged, or when `unread_kind` is given
+// that this kind of file is not supported. nullopt when no reader of Qt's
+// recognises the content.
+std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::string& name, const char* format,
+                                                 const char* unread_kind = nullptr);
 
 }  // namespace tessmo

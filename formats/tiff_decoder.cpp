@@ -77,8 +77,8 @@ ChannelLayout ChannelsOf(const TiffLayout& layout) {
 [[noreturn]] void RaiseFailure(const std::string& error, const std::string& name) {
   const auto says = [&error](const char* words) { return error.find(words) != std::string::npos; };
   if (says("emory") || says("alloc")) RaiseOutOfMemory();
-  if (says("Read error") || says("Seek error") || says("Cannot read") || says("Not enough data") || says("past end") ||
-      says("end of file")) {
+  if (says("Read error") || says("Seek error") || says("Cannot read") || says("Can not read") || says("Not enough data") ||
+      says("past end") || says("end of file")) {
     RaiseDecodeFault(name, DecodeFault::kEndsEarly);
   }
   RaiseDecodeFault(name, DecodeFault::kDamaged);
@@ -261,8 +261,9 @@ DecodedPicture DecodeTiff(PictureBytes bytes, const std::string& name) {
     TurnUpright(*picture, OrientationOfTag(orientation));
   } else {
     // Qt's reader turns it by the tag itself.
-    picture = DecodeWithQtReader(bytes, name, "tiff");
-    if (!picture) RaiseUnsupportedKind(name, "この種類の TIFF");
+    constexpr const char* kKind = "この種類の TIFF";
+    picture = DecodeWithQtReader(bytes, name, "tiff", kKind);
+    if (!picture) RaiseUnsupportedKind(name, kKind);
   }
 
   std::uint32_t profile_bytes = 0;
