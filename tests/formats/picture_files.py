@@ -109,12 +109,42 @@ def jpeg_segments(data):
     return starts, at + 2 + struct.unpack(">H", data[at + 2:at + 4])[0]
 
 
+def large_picture(kind):
+    """A picture of 600 x 400: enough pixels that Qt's conversions would have
+    gone to its thread pool and the encoders take many bands. Kinds: large,
+    large-rgba, large-grey, large-rgb48, large-grey16 (the last two raw PNG)."""
+    width, height = 600, 400
+    if kind in ("large-rgb48", "large-grey16"):
+        grey = kind == "large-grey16"
+        rows = []
+        for y in range(height):
+            values = [((x * 97 + y * 131) * 41) % 65536 for x in range(width)]
+            if grey:
+                rows.append(struct.pack(">%dH" % width, *values))
+            else:
+                rows.append(b"".join(struct.pack(">HHH", v, (v * 7) % 65536, 65535 - v) for v in values))
+        return raw_png(width, height, 0 if grey else 2, 16, rows)
+    image = Image.new("RGB", (width, height))
+    image.putdata([((x * 3 + y) % 256, (x * y) % 256, (x ^ y) % 256) for y in range(height) for x in range(width)])
+    if kind == "large-grey":
+        image = image.convert("L")
+    elif kind == "large-rgba":
+        alpha = Image.new("L", image.size)
+        alpha.putdata([(x + 2 * y) % 256 for y in range(height) for x in range(width)])
+        image.putalpha(alpha)
+    buffer = io.BytesIO()
+    image.save(buffer, "PNG")
+    return buffer.getvalue()
+
+
 def make(kind, out):
     rgba = rgba_picture()
     rgb = rgba.convert("RGB")
     big = Image.new("RGB", (64, 48))
     big.putdata([((x * 7 + y * 3) % 256, (x * y) % 256, (200 - 2 * x) % 256) for y in range(48) for x in range(64)])
-    if kind == "png":
+    if kind.startswith("large"):
+        open(out, "wb").write(large_picture(kind))
+    elif kind == "png":
         rgb.save(out, "PNG")
     elif kind == "png-big":
         big.save(out, "PNG")
@@ -201,8 +231,8 @@ def make(kind, out):
         data[middle:middle + 2] = b"\xff\xd9"
         open(out, "wb").write(bytes(data))
     elif kind == "tiff-grey16":
-        grey = Image.new("I;16", (len(SIXTEEN_BIT), 1))
-        grey.putdata(SIXTEEN_BIT)
+        grey = Image.new("I;16", (len(SIXTEEN_BIT), 3))
+        grey.putdata([SIXTEEN_BIT[(x + y) % len(SIXTEEN_BIT)] for y in range(3) for x in range(len(SIXTEEN_BIT))])
         grey.save(out, "TIFF")
     elif kind.startswith("tiff-orientation-"):
         info = TiffImagePlugin.ImageFileDirectory_v2()
