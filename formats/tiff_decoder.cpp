@@ -135,6 +135,20 @@ void ReadPieces(const TiffHandle& handle, const TiffLayout& layout, DecodedPictu
   std::vector<std::uint8_t> buffer(static_cast<std::size_t>(piece_bytes));
   const std::size_t sample_bytes = layout.bits / 8;
 
+  // Strips of every sample, in the picture's order: decoded in place.
+  const bool in_place = !tiled && !layout.separate && static_cast<int>(wanted.size()) == layout.samples &&
+                        (layout.alpha_sample < 0 || layout.alpha_sample == layout.samples - 1);
+  if (in_place) {
+    const std::size_t row_bytes = picture.RowBytes();
+    for (std::uint32_t y = 0; y < layout.height; y += piece_height) {
+      const auto rows = std::min(piece_height, layout.height - y);
+      const auto needed = static_cast<tmsize_t>(rows * row_bytes);
+      const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, y, 0), picture.Row(static_cast<int>(y)), needed);
+      if (got < 0) RaiseFailure(handle.Error(), name);
+      if (got < needed) RaiseDecodeFault(name, DecodeFault::kEndsEarly);
+    }
+    return;
+  }
   std::vector<int> planes = layout.separate ? wanted : std::vector<int>{-1};
   for (int plane : planes) {
     const auto tsample = static_cast<std::uint16_t>(std::max(plane, 0));
@@ -170,20 +184,37 @@ void InvertGrey(DecodedPicture& picture, Sample largest) {
   }
 }
 
-// Associated alpha divided out once: c = round(c x largest / a), clamped, 0 where a is 0.
-template <typename Sample>
-void Unpremultiply(DecodedPicture& picture, std::uint32_t largest) {
+// Associated alpha divided out once: c = round(c x largest / a), clamped, 0
+// where a is 0. `divide(c, a)` gives that value.
+template <typename Sample, typename Divide>
+void UnpremultiplyBy(DecodedPicture& picture, Divide divide) {
   const int channels = picture.Channels();
   for (int y = 0; y < picture.Height(); ++y) {
     auto* pixel = reinterpret_cast<Sample*>(picture.Row(y));
     for (int x = 0; x < picture.Width(); ++x, pixel += channels) {
-      const std::uint64_t a = pixel[channels - 1];
-      for (int c = 0; c < channels - 1; ++c) {
-        const std::uint64_t value = a == 0 ? 0 : (2 * pixel[c] * std::uint64_t{largest} + a) / (2 * a);
-        pixel[c] = static_cast<Sample>(std::min<std::uint64_t>(value, largest));
-      }
+      const Sample a = pixel[channels - 1];
+      for (int c = 0; c < channels - 1; ++c) pixel[c] = divide(pixel[c], a);
     }
   }
+}
+
+template <typename Sample>
+Sample Unassociated(Sample c, Sample a, std::uint64_t largest) {
+  if (a == 0) return 0;
+  // round(c x largest / a) is floor((2 c largest + a) / 2a): a tie rounds up.
+  return static_cast<Sample>(std::min<std::uint64_t>((2 * c * largest + a) / (2 * std::uint64_t{a}), largest));
+}
+
+void Unpremultiply8(DecodedPicture& picture) {
+  // Every (colour, alpha) pair of 8 bits, worked once.
+  std::vector<std::uint8_t> table(256 * 256);
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(a * 256 + c)] = Unassociated<std::uint8_t>(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(a), 0xFF);
+  UnpremultiplyBy<std::uint8_t>(picture, [&table](std::uint8_t c, std::uint8_t a) { return table[static_cast<std::size_t>(a) * 256 + c]; });
+}
+
+void Unpremultiply16(DecodedPicture& picture) {
+  UnpremultiplyBy<std::uint16_t>(picture, [](std::uint16_t c, std::uint16_t a) { return Unassociated<std::uint16_t>(c, a, 0xFFFF); });
 }
 
 DecodedPicture ReadSampleForSample(const TiffHandle& handle, const TiffLayout& layout, const std::string& name) {
@@ -199,9 +230,9 @@ DecodedPicture ReadSampleForSample(const TiffHandle& handle, const TiffLayout& l
   }
   if (layout.associated) {
     if (sixteen) {
-      Unpremultiply<std::uint16_t>(picture, 0xFFFF);
+      Unpremultiply16(picture);
     } else {
-      Unpremultiply<std::uint8_t>(picture, 0xFF);
+      Unpremultiply8(picture);
     }
   }
   return picture;
@@ -232,7 +263,7 @@ std::optional<DecodedPicture> ReadThroughRgba(const TiffHandle& handle, const Ti
   if (image.alpha == 0) {
     picture.DropAlpha();
   } else {
-    Unpremultiply<std::uint8_t>(picture, 0xFF);
+    Unpremultiply8(picture);
   }
   return picture;
 }
