@@ -1,14 +1,12 @@
 #include "formats/qt_decoder.h"
 
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <string_view>
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <QLoggingCategory>
 
 #include "formats/format_error.h"
 #include "formats/image_picture.h"
@@ -29,24 +27,28 @@ constexpr int kAllocationLimitMb = static_cast<int>(kWidestPixelBytes * kMaxDeco
 // reader for them, whatever Qt thinks it is.
 constexpr std::array<std::string_view, 9> kDecodedHere{"png", "jpeg", "jpg", "gif", "webp", "tif", "tiff", "tga", "psd"};
 
-// Qt's image readers and plugins log under these categories.
-constexpr std::array<const char*, 2> kImageLogs{"qt.gui.imageio", "qt.imageformats"};
+// What Qt and its plugins say while they read for us is dropped: their
+// categories (qt.gui.imageio...) and plain qWarning alike ("MNG error ...").
+// Messages of other threads, and of this one at other times, go on to the
+// handler there was.
+thread_local bool reading_with_qt = false;
+QtMessageHandler previous_handler = nullptr;
 
-QLoggingCategory::CategoryFilter previous_filter = nullptr;
+void QuietWhileReading(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (!reading_with_qt) previous_handler(type, context, message);
+}
 
-void QuietImageLogs(QLoggingCategory* category) {
-  if (previous_filter != nullptr) previous_filter(category);
-  for (const char* prefix : kImageLogs) {
-    if (std::strncmp(category->categoryName(), prefix, std::strlen(prefix)) == 0) {
-      for (QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) category->setEnabled(type, false);
-    }
+class QuietRead {
+ public:
+  QuietRead() {
+    static std::once_flag once;
+    std::call_once(once, [] { previous_handler = qInstallMessageHandler(QuietWhileReading); });
+    reading_with_qt = true;
   }
-}
-
-void SilenceImageLogs() {
-  static std::once_flag once;
-  std::call_once(once, [] { previous_filter = QLoggingCategory::installFilter(QuietImageLogs); });
-}
+  ~QuietRead() { reading_with_qt = false; }
+  QuietRead(const QuietRead&) = delete;
+  QuietRead& operator=(const QuietRead&) = delete;
+};
 
 bool DecodedHere(const QByteArray& format) {
   for (std::string_view here : kDecodedHere) {
@@ -59,7 +61,7 @@ bool DecodedHere(const QByteArray& format) {
 
 std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::string& name, const char* format,
                                                  const char* unread_kind) {
-  SilenceImageLogs();
+  const QuietRead quiet;
   QImageReader::setAllocationLimit(kAllocationLimitMb);
   QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
@@ -79,6 +81,8 @@ std::optional<DecodedPicture> DecodeWithQtReader(PictureBytes bytes, const std::
     if (unread_kind != nullptr) RaiseUnsupportedKind(name, unread_kind);
     RaiseDecodeFault(name, DecodeFault::kDamaged);
   }
+  // A reader may call a picture of no pixels a success (Qt's MNG reader, given a bare signature).
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) RaiseDecodeFault(name, DecodeFault::kDamaged);
   CheckDecodableSize(image.width(), image.height());
   return PictureOfImage(image);
 }

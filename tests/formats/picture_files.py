@@ -255,6 +255,11 @@ def make(kind, out):
         big.quantize(64).save(out, "GIF")
     elif kind == "tga":
         rgb.save(out, "TGA")
+    elif kind == "mng-signature":
+        # Found by fuzz_decode_picture: an MNG signature and nothing of use,
+        # which Qt's MNG reader reads as a picture of no pixels.
+        open(out, "wb").write(b"\x8aMNG\r\n\x1a\n" + bytes(15) + b"II*\x00\x00\x08\xff\x90\xdb\xec\n" + bytes(9)
+                              + b"\x14\x1e\xff\xff\xff\xff")
     elif kind.startswith("tga-claims-"):
         # A true-colour header and a few bytes.
         width, height = (int(v) for v in kind[len("tga-claims-"):].split("x"))

@@ -316,6 +316,9 @@ std::ostream& operator<<(std::ostream& os, const FailureCase& c) { return os << 
 
 class ReadFailure : public ::testing::TestWithParam<FailureCase> {};
 
+const std::string kEndsEarly = "ファイル NAME の画像が不正です (画像の途中でファイルが終わっています)";
+const std::string kDamaged = "ファイル NAME の画像が不正です (画像データが壊れています)";
+
 TEST_P(ReadFailure, RaisesItsMessageAndOnlyThat) {
   const FailureCase& c = GetParam();
   TempFolder folder;
@@ -342,9 +345,6 @@ TEST_P(ReadFailure, RaisesItsMessageAndOnlyThat) {
   EXPECT_EQ(stderr_capture.Text(), "") << "a decoder's own words";
 }
 
-const std::string kEndsEarly = "ファイル NAME の画像が不正です (画像の途中でファイルが終わっています)";
-const std::string kDamaged = "ファイル NAME の画像が不正です (画像データが壊れています)";
-
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(ByContent, ReadFailure, ::testing::Values(
     FailureCase{"NoReaderKnowsIt", Made::Bytes,   "whatever this is", "", "x.png",      "ファイル NAME の画像形式は認識できません"},
@@ -355,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(ByContent, ReadFailure, ::testing::Values(
     FailureCase{"TooManyPixels",   Made::Picture, "png-claims-16385x16384", "", "big.png",  "画像の大きさ 16385 x 16384 は処理できません (画素数は 268435456 まで)"},
     FailureCase{"TooWide",         Made::Picture, "png-claims-40000x2",     "", "wide.png", "画像の大きさ 40000 x 2 は処理できません (幅と高さは 32767 まで)"},
     FailureCase{"TgaTooWide",      Made::Picture, "tga-claims-40000x2",     "", "wide.tga", "画像の大きさ 40000 x 2 は処理できません (幅と高さは 32767 まで)"},
+    FailureCase{"NoPixelsAtAll",   Made::Picture, "mng-signature", "", "p.mng", kDamaged},
     FailureCase{"CmykPsd",         Made::Picture, "png-big", "-colorspace CMYK psd", "p.psd", "ファイル NAME の画像が不正です (グレーと RGB 以外の PSD には対応していません)"}),
     test::CaseName());
 
