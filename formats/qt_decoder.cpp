@@ -1,6 +1,7 @@
 #include "formats/qt_decoder.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -32,10 +33,12 @@ constexpr std::array<std::string_view, 9> kDecodedHere{"png", "jpeg", "jpg", "gi
 // Messages of other threads, and of this one at other times, go on to the
 // handler there was.
 thread_local bool reading_with_qt = false;
-QtMessageHandler previous_handler = nullptr;
+// Atomic: another thread may log between the install and the store.
+std::atomic<QtMessageHandler> previous_handler{nullptr};
 
 void QuietWhileReading(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (!reading_with_qt) previous_handler(type, context, message);
+  if (reading_with_qt) return;
+  if (const QtMessageHandler previous = previous_handler.load(); previous != nullptr) previous(type, context, message);
 }
 
 class QuietRead {

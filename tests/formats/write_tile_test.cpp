@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <cstdlib>
@@ -296,6 +297,13 @@ TEST_P(WritePictureDepth, KeepsLayoutAndSixteenBits) {
       for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], in[grey ? 0 : k]) << "x " << x << " y " << y << " channel " << k;
       EXPECT_EQ(out[3], HasAlpha(c.layout) ? in[channels - 1] : 0xFFFF) << "x " << x << " y " << y;
     }
+  }
+  // And the project's own reader takes back what its writer wrote.
+  const DecodedPicture read = DecodePicture(file.string());
+  ASSERT_EQ(read.Layout(), c.layout);
+  ASSERT_EQ(read.Depth(), 16);
+  for (int y = 0; y < kHeight; ++y) {
+    EXPECT_TRUE(std::equal(read.Row16(y), read.Row16(y) + read.RowSamples(), picture.Row16(y))) << "row " << y;
   }
 }
 
