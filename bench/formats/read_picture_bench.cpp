@@ -5,6 +5,8 @@
 //   bench_read_picture FILE...               one read of each, silent
 //   bench_read_picture --repeat N FILE...    N reads of each, the median
 //                                            milliseconds of a read printed
+//   bench_read_picture --shown FILE...       one ReadPicture of each: the
+//                                            QImage the viewer shows
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,17 +27,27 @@ double ReadMilliseconds(const std::string& file) {
   return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
+void ReadShown(const std::string& file) {
+  if (tessmo::ReadPicture(file).isNull()) std::abort();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int repeat = 0;
   int first = 1;
+  const bool shown = argc > 1 && std::string(argv[1]) == "--shown";
+  if (shown) first = 2;
   if (argc > 2 && std::string(argv[1]) == "--repeat") {
     repeat = std::atoi(argv[2]);
     first = 3;
   }
   try {
     for (int i = first; i < argc; ++i) {
+      if (shown) {
+        ReadShown(argv[i]);
+        continue;
+      }
       if (repeat <= 0) {
         ReadMilliseconds(argv[i]);
         continue;
