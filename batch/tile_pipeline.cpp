@@ -13,7 +13,7 @@
 #include "bmpfile/bmp_writer.h"
 #include "fileout/replace_file.h"
 #include "fileout/host_error_code.h"
-#include "formats/alpha_plane.h"
+#include "formats/engine_sources.h"
 #include "fileout/descriptor_sink.h"
 #include "formats/read_picture.h"
 #include "formats/write_tile.h"
@@ -50,28 +50,19 @@ class StageClock {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// A picture as the sweep reads it: colours in packed rows and, for a picture
-// with transparency, its alpha in the red of a second surface.
-struct Source {
-  std::unique_ptr<PackedSurface> colors;
-  std::unique_ptr<StripSurface> alpha;
-};
+QByteArray ReadStandardInput();
 
-Source LoadSource(const std::string& input) {
-  Source source;
+// The picture as the sweep reads it: colours in packed rows and, for a
+// picture with transparency, its alpha in the red of a second surface; the
+// profile its tile is written with.
+EngineSources LoadSource(const std::string& input) {
   // Plain bitmaps go into rows straight from the file.
   if (input != kStandardStream && ReadByOwnLoader(input)) {
+    EngineSources source;
     source.colors = std::make_unique<PackedSurface>(LoadPicturePacked(input));
     return source;
   }
-  QImage picture = ReadInput(input);
-  if (picture.format() == QImage::Format_ARGB32) {
-    source.alpha = std::make_unique<StripSurface>(AlphaInRed(picture));
-    // The colours are read through the same pixels, alpha ignored.
-    picture.reinterpretAsFormat(QImage::Format_RGB32);
-  }
-  source.colors = std::make_unique<PackedSurface>(BitmapSurface(picture));
-  return source;
+  return ToEngineSources(input == kStandardStream ? DecodePictureBytes(ReadStandardInput(), input) : DecodePicture(input));
 }
 
 QByteArray ReadStandardInput() {
@@ -114,7 +105,7 @@ QImage ReadInput(const std::string& input) {
 
 TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
   StageClock clock;
-  Source source = LoadSource(job.input);
+  EngineSources source = LoadSource(job.input);
   const std::int16_t width = source.colors->Width();
   const std::int16_t height = source.colors->Height();
   // The colours are tiled over the picture's own pixels: one picture's memory.
@@ -159,7 +150,7 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
     WriteBmp24(job.output, tile, ReplaceSync::kNone);
   } else {
     sweep(nullptr);
-    const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads};
+    const TileImage image{tile, alpha_tile ? &*alpha_tile : nullptr, options.threads, source.icc_profile};
     if (job.output == kStandardStream) {
       DescriptorSink out(STDOUT_FILENO);
       WriteTile(out, job.format, image);

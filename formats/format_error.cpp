@@ -24,6 +24,19 @@ void RaiseUndecodablePicture(const std::string& name, const std::string& reason)
   throw EInvalidGraphic("ファイル " + name + " の画像が不正です (" + reason + ")");
 }
 
+void RaiseDecodeFault(const std::string& name, DecodeFault fault) {
+  switch (fault) {
+    case DecodeFault::kEndsEarly: RaiseUndecodablePicture(name, "画像の途中でファイルが終わっています");
+    case DecodeFault::kBadHeader: RaiseUndecodablePicture(name, "ヘッダーが壊れています");
+    case DecodeFault::kDamaged: break;
+  }
+  RaiseUndecodablePicture(name, "画像データが壊れています");
+}
+
+void RaiseUnsupportedKind(const std::string& name, const std::string& kind) {
+  RaiseUndecodablePicture(name, kind + " には対応していません");
+}
+
 void RaiseEncodeFailure(const std::string& format, const std::string& reason) {
   throw Exception("タイルを " + format + " 形式で書けません (" + reason + ")");
 }

@@ -6,17 +6,24 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
-#include <thread>
+#include <string_view>
+
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
 namespace {
 
 constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kColourGrey = 0;
 constexpr std::uint8_t kColourRgb = 2;
+constexpr std::uint8_t kColourGreyAlpha = 4;
 constexpr std::uint8_t kColourRgba = 6;
-constexpr std::uint8_t kDepth = 8;
+// iCCP: a name any reader shows, then deflate as its only method.
+constexpr std::string_view kProfileName{"ICC profile"};
+constexpr std::uint8_t kDeflateMethod = 0;
 // A zlib header any inflater takes (CMF 0x78: deflate with a 32 KiB window).
 constexpr std::array<std::uint8_t, 2> kZlibHeader{0x78, 0x01};
 // Level 2 with the filters chosen per row: about ImageMagick's size at a
@@ -37,8 +44,19 @@ std::uint8_t PaethOf(int left, int up, int up_left) {
   return static_cast<std::uint8_t>(to_up <= to_up_left ? up : up_left);
 }
 
+std::uint8_t ColourType(ChannelLayout layout) {
+  switch (layout) {
+    case ChannelLayout::kGrey: return kColourGrey;
+    case ChannelLayout::kGreyAlpha: return kColourGreyAlpha;
+    case ChannelLayout::kRgb: return kColourRgb;
+    case ChannelLayout::kRgba: break;
+  }
+  return kColourRgba;
+}
+
 // Writes `row` filtered by the filter whose bytes, read as signed, sum
-// smallest (libpng's heuristic); `above` is the previous row's raw bytes or zeros.
+// smallest (libpng's heuristic); `above` is the previous row's raw bytes or
+// zeros; `channels` counts the bytes of a pixel.
 void FilterRow(const std::vector<std::uint8_t>& row, const std::vector<std::uint8_t>& above, int channels,
                std::vector<std::uint8_t>& candidate, std::uint8_t* out) {
   const std::size_t size = row.size();
@@ -75,31 +93,27 @@ struct Band {
   uLong length = 0;
 };
 
-void ReadRawRow(const PixelSurface& colors, const PixelSurface* alpha, int y, std::vector<TColor>& c,
-                std::vector<TColor>& a, std::vector<std::uint8_t>& raw) {
-  const int width = colors.Width();
-  colors.ReadRow(0, y, width, c.data());
-  if (alpha != nullptr) alpha->ReadRow(0, y, width, a.data());
-  std::size_t at = 0;
-  for (int x = 0; x < width; ++x) {
-    raw[at++] = static_cast<std::uint8_t>(RedOf(c[x]));
-    raw[at++] = static_cast<std::uint8_t>(GreenOf(c[x]));
-    raw[at++] = static_cast<std::uint8_t>(BlueOf(c[x]));
-    if (alpha != nullptr) raw[at++] = static_cast<std::uint8_t>(RedOf(a[x]));
+// Row y as the file holds it: 16-bit samples big-endian.
+void ReadRawRow(const SampleRows& rows, int y, std::vector<std::uint8_t>& raw) {
+  rows.ReadRow(y, raw.data());
+  if (rows.Depth() != 16) return;
+  for (std::size_t i = 0; i < raw.size(); i += 2) {
+    std::uint16_t sample;
+    std::memcpy(&sample, raw.data() + i, 2);
+    raw[i] = static_cast<std::uint8_t>(sample >> 8);
+    raw[i + 1] = static_cast<std::uint8_t>(sample);
   }
 }
 
-Band EncodeBand(const PixelSurface& colors, const PixelSurface* alpha, int first, int last, bool final) {
-  const int width = colors.Width();
-  const int channels = alpha != nullptr ? 4 : 3;
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
-  std::vector<TColor> c(static_cast<std::size_t>(width)), a(alpha != nullptr ? c.size() : 0);
+Band EncodeBand(const SampleRows& rows, int first, int last, bool final) {
+  const std::size_t row_bytes = rows.RowBytes();
+  const int pixel_bytes = ChannelCount(rows.Layout()) * rows.Depth() / 8;
   std::vector<std::uint8_t> above(row_bytes, 0), row(row_bytes), candidate(row_bytes);
   std::vector<std::uint8_t> filtered((row_bytes + 1) * static_cast<std::size_t>(last - first));
-  if (first > 0) ReadRawRow(colors, alpha, first - 1, c, a, above);
+  if (first > 0) ReadRawRow(rows, first - 1, above);
   for (int y = first; y < last; ++y) {
-    ReadRawRow(colors, alpha, y, c, a, row);
-    FilterRow(row, above, channels, candidate, filtered.data() + (row_bytes + 1) * static_cast<std::size_t>(y - first));
+    ReadRawRow(rows, y, row);
+    FilterRow(row, above, pixel_bytes, candidate, filtered.data() + (row_bytes + 1) * static_cast<std::size_t>(y - first));
     above.swap(row);
   }
 
@@ -136,36 +150,43 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8
   Put32(out, static_cast<std::uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
+// The iCCP chunk's data: the name, its terminator, the method and the
+// profile deflated.
+std::vector<std::uint8_t> ProfileChunk(std::span<const std::uint8_t> profile) {
+  std::vector<std::uint8_t> data(kProfileName.begin(), kProfileName.end());
+  data.insert(data.end(), {0, kDeflateMethod});
+  const std::size_t start = data.size();
+  uLongf packed = compressBound(static_cast<uLong>(profile.size()));
+  data.resize(start + packed);
+  if (compress(data.data() + start, &packed, profile.data(), static_cast<uLong>(profile.size())) != Z_OK) throw std::bad_alloc();
+  data.resize(start + packed);
+  return data;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> EncodePng(const PixelSurface& colors, const PixelSurface* alpha, int threads) {
-  const int height = colors.Height();
+std::vector<std::uint8_t> EncodePng(const SampleRows& rows, std::span<const std::uint8_t> icc_profile, int threads) {
+  const int height = rows.Height();
   const int bands = std::max(1, (height + kBandRows - 1) / kBandRows);
   std::vector<Band> done(static_cast<std::size_t>(bands));
   std::atomic<int> next{0};
-  std::atomic<bool> failed{false};
-  auto work = [&] {
+  // Whoever runs takes the next band; fewer threads than asked only take longer.
+  RunOnThreads(std::min(threads, bands), [&] {
     for (int b; (b = next.fetch_add(1)) < bands;) {
-      try {
-        done[static_cast<std::size_t>(b)] =
-            EncodeBand(colors, alpha, b * kBandRows, std::min(height, (b + 1) * kBandRows), b == bands - 1);
-      } catch (...) {
-        failed = true;
-      }
+      done[static_cast<std::size_t>(b)] = EncodeBand(rows, b * kBandRows, std::min(height, (b + 1) * kBandRows), b == bands - 1);
     }
-  };
-  std::vector<std::thread> workers;
-  for (int t = 1; t < std::min(threads, bands); ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
-  if (failed) throw std::bad_alloc();
+  });
 
   std::vector<std::uint8_t> out(kSignature.begin(), kSignature.end());
   std::vector<std::uint8_t> header;
-  Put32(header, static_cast<std::uint32_t>(colors.Width()));
+  Put32(header, static_cast<std::uint32_t>(rows.Width()));
   Put32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {kDepth, alpha != nullptr ? kColourRgba : kColourRgb, 0, 0, 0});
+  header.insert(header.end(), {static_cast<std::uint8_t>(rows.Depth()), ColourType(rows.Layout()), 0, 0, 0});
   PutChunk(out, "IHDR", header.data(), header.size());
+  if (!icc_profile.empty()) {
+    const std::vector<std::uint8_t> profile = ProfileChunk(icc_profile);
+    PutChunk(out, "iCCP", profile.data(), profile.size());
+  }
   uLong adler = adler32(0, nullptr, 0);
   for (std::size_t b = 0; b < done.size(); ++b) {
     std::vector<std::uint8_t>& data = done[b].deflated;

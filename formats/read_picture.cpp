@@ -1,13 +1,20 @@
 #include "formats/read_picture.h"
 
 #include <new>
-#include <utility>
-
-#include <QBuffer>
-#include <QImageReader>
+#include <optional>
 
 #include "formats/format_error.h"
-#include "picture/graphic_error.h"
+#include "formats/gif_decoder.h"
+#include "formats/image_picture.h"
+#include "formats/jpeg_decoder.h"
+#include "formats/picture_bytes.h"
+#include "formats/png_decoder.h"
+#include "formats/psd_decoder.h"
+#include "formats/qt_decoder.h"
+#include "formats/shown_image.h"
+#include "formats/tga_decoder.h"
+#include "formats/tiff_decoder.h"
+#include "formats/webp_decoder.h"
 #include "picture/out_of_memory.h"
 #include "picture/picture_extension.h"
 #include "picture/picture_file.h"
@@ -17,75 +24,37 @@ namespace tessmo {
 
 namespace {
 
-// Sixteen-bit channels decode at eight bytes a pixel before they are reduced;
-// the largest picture allowed must fit Qt's allocation limit at that depth.
-constexpr long long kWidestPixelBytes = 8;
-constexpr int kMegabyte = 1 << 20;
-constexpr int kAllocationLimitMb = static_cast<int>(kWidestPixelBytes * kMaxDecodedPixels / kMegabyte) + 1;
+// The decoders that know their format by its signature, tried in turn.
+struct SignedFormat {
+  bool (*is)(PictureBytes);
+  DecodedPicture (*decode)(PictureBytes, const std::string&);
+};
+constexpr SignedFormat kSignedFormats[] = {
+    {IsPng, DecodePng}, {IsJpeg, DecodeJpeg}, {IsGif, DecodeGif}, {IsWebp, DecodeWebp},
+    {IsTiff, DecodeTiff}, {IsPsd, DecodePsd},
+};
 
-void CheckSize(long long width, long long height) {
-  CheckPictureSides(width, height);
-  CheckDecodablePixels(width, height);
-}
-
-// Some readers hand out an alpha channel for pictures that have none (Qt's
-// TGA reader, for 24-bit files); only a pixel that is not opaque counts.
-bool HasTransparency(const QImage& image) {
-  if (!image.hasAlphaChannel()) return false;
-  const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
-  if (argb.isNull()) RaiseOutOfMemory();
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) {
-      if (qAlpha(line[x]) != 0xFF) return true;
-    }
+DecodedPicture DecodeByContent(PictureBytes bytes, const std::string& name) {
+  for (const SignedFormat& format : kSignedFormats) {
+    if (format.is(bytes)) return format.decode(bytes, name);
   }
-  return false;
+  // TGA has no signature: after every format that has one, and before Qt,
+  // whose icon reader would claim a TGA header.
+  if (LooksLikeTga(bytes)) return DecodeTga(bytes, name);
+  std::optional<DecodedPicture> picture = DecodeWithQtReader(bytes, name, nullptr);
+  if (!picture) RaiseUnrecognisedPicture(name);
+  return std::move(*picture);
 }
 
-QImage Normalised(QImage image) {
-  const QImage::Format wanted = HasTransparency(image) ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-  if (image.format() == wanted) return image;
-  QImage converted = image.convertToFormat(wanted);
-  if (converted.isNull()) RaiseOutOfMemory();
-  return converted;
+PictureBytes BytesOf(const QByteArray& bytes) {
+  return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
-// TGA has no signature that content detection looks for; it is tried last, by name.
-constexpr const char* kUnsignedFormat = "tga";
-
-// Reads with `reader` if it recognises the content; false when it does not
-// or its decode fails, with the reason left in `failure`.
-bool TryRead(QImageReader& reader, QImage& image, std::string& failure) {
-  if (!reader.canRead()) return false;
-  // Refused from the header, before a single pixel is allocated.
-  const QSize size = reader.size();
-  if (size.isValid()) CheckSize(size.width(), size.height());
-  if (reader.read(&image)) return true;
-  if (size.isValid() && !size.isEmpty() && QImage(size, QImage::Format_ARGB32).isNull()) RaiseOutOfMemory();
-  failure = reader.errorString().toStdString();
-  return false;
-}
-
-QImage DecodeByContent(QIODevice& device, const std::string& name) {
-  QImageReader::setAllocationLimit(kAllocationLimitMb);
-  QImage image;
-  std::string failure;
-  QImageReader by_content(&device);
-  by_content.setDecideFormatFromContent(true);
-  if (!TryRead(by_content, image, failure)) {
-    // Qt's icon reader also claims TGA headers, so a failed guess is no verdict.
-    device.seek(0);
-    QImageReader tga(&device, kUnsignedFormat);
-    tga.setAutoDetectImageFormat(false);
-    std::string ignored;
-    if (!TryRead(tga, image, ignored)) {
-      if (failure.empty()) RaiseUnrecognisedPicture(name);
-      RaiseUndecodablePicture(name, failure);
-    }
-  }
-  CheckSize(image.width(), image.height());
-  return Normalised(std::move(image));
+// The file's bytes, opened as the own loader opens files, so that a missing
+// file or a folder fails with the same message.
+QByteArray FileBytes(const std::string& file_name) {
+  const PictureFile file(file_name);
+  return file.ReadPrefix(file.Size());
 }
 
 }  // namespace
@@ -95,14 +64,27 @@ bool ReadByOwnLoader(const std::string& file_name) {
   return extension == "BMP" || extension == "ICO" || extension == "WMF";
 }
 
+DecodedPicture DecodePicture(const std::string& file_name) {
+  try {
+    if (ReadByOwnLoader(file_name)) return PictureOfImage(LoadPicture(file_name).Bitmap());
+    return DecodePictureBytes(FileBytes(file_name), file_name);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
+  }
+}
+
+DecodedPicture DecodePictureBytes(const QByteArray& bytes, const std::string& name) {
+  try {
+    return DecodeByContent(BytesOf(bytes), name);
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory();
+  }
+}
+
 QImage ReadPicture(const std::string& file_name) {
   try {
     if (ReadByOwnLoader(file_name)) return LoadPicture(file_name).Bitmap();
-    // Opened as the own loader opens files, so a missing file or a folder
-    // fails with the same message.
-    const PictureFile file(file_name);
-    QByteArray bytes = file.ReadPrefix(file.Size());
-    return ReadPictureBytes(bytes, file_name);
+    return ToShownImage(DecodePicture(file_name));
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }
@@ -110,10 +92,7 @@ QImage ReadPicture(const std::string& file_name) {
 
 QImage ReadPictureBytes(const QByteArray& bytes, const std::string& name) {
   try {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return DecodeByContent(buffer, name);
+    return ToShownImage(DecodePictureBytes(bytes, name));
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "tile/pixel_surface.h"
+#include "formats/sample_rows.h"
 
 namespace tessmo {
 
-// The lossless WebP file of `colors`, with `alpha`'s red channel as its alpha
-// when given. Every pixel keeps its colour, the fully transparent ones too,
-// which Qt's writer lets the encoder change.
-std::vector<std::uint8_t> EncodeWebp(const PixelSurface& colors, const PixelSurface* alpha);
+// The lossless WebP file of `rows` (8 bits; 16-bit samples to the nearest,
+// grey as RGB), with alpha when they have it, and `icc_profile` in an ICCP
+// chunk through libwebpmux when it is not empty. Every pixel keeps its
+// colour, the fully transparent ones too. Want of memory anywhere raises
+// std::bad_alloc.
+std::vector<std::uint8_t> EncodeWebp(const SampleRows& rows, std::span<const std::uint8_t> icc_profile);
 
 }  // namespace tessmo

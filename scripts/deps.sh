@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   qt6-image-formats-plugins zlib1g-dev libwebp-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libstb-dev
   xvfb xauth xclip xdotool x11-utils openbox imagemagick python3 python3-pil
   dpkg-dev lintian appstream desktop-file-utils man-db
   strace e2fsprogs

@@ -44,7 +44,7 @@ void SaveTileFile(const QImage& tile, const QString& file_name) {
 }
 
 QStringList OpenFilters() {
-  return {QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.tga *.ppm *.pgm *.pbm *.ico *.wmf)"),
+  return {QStringLiteral("Pictures (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.webp *.tga *.psd *.ppm *.pgm *.pbm *.ico *.wmf)"),
           QStringLiteral("All files (*)")};
 }
 

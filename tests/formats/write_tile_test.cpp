@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +22,13 @@
 #include "bmpfile/bmp_writer.h"
 #include "fileout/in_out_error.h"
 #include "fileout/memory_sink.h"
-#include "tests/support/temp_folder.h"
+#include "formats/read_picture.h"
+#include "picture/out_of_memory.h"
 #include "tests/formats/picture_files.h"
+#include "tests/support/address_sanitizer.h"
+#include "tests/support/temp_folder.h"
 #include "tile/memory_surface.h"
-#include "tests/support/case_name.h"
+
 
 namespace tessmo {
 namespace {
@@ -222,6 +227,194 @@ TEST(WriteTile, FailuresCarryTheFileErrorCodes) {
       EXPECT_EQ(error.Code(), row.code) << row.file_name;
     }
   }
+}
+
+// A profile of three markers' length in a JPEG, made by PIL from a real one.
+std::vector<std::uint8_t> LongProfile(const TempFolder& folder) {
+  test::MakePicture("png-icc-big", folder / "profiled.png");
+  return test::ProfileOf(folder / "profiled.png");
+}
+
+// The bytes as given, whatever QColorSpace would make of them; BMP has no
+// place for them and stays the project's 24-bit file.
+TEST(WriteTile, TheProfileGoesInUnchanged) {
+  TempFolder folder;
+  const Fixture fixture;
+  const std::vector<std::uint8_t> profile = LongProfile(folder);
+  ASSERT_GT(profile.size(), 3u * 65519u - 65519u) << "longer than two JPEG markers hold";
+  for (const char* name : {"t.png", "t.tif", "t.jpg", "t.webp"}) {
+    const std::filesystem::path file = folder / name;
+    WriteTileFile(file.string(), TileFormatOfName(file.string()), TileImage{fixture.colors, &fixture.alpha, 2, profile});
+    EXPECT_EQ(test::ProfileOf(file), profile) << name;
+    EXPECT_EQ(test::ReadWithPil(file).width, kWidth) << name;
+    // Without a profile, none is written.
+    WriteTileFile(file.string(), TileFormatOfName(file.string()), TileImage{fixture.colors, &fixture.alpha});
+    EXPECT_EQ(test::ProfileOf(file), std::vector<std::uint8_t>{}) << name;
+  }
+  WriteTileFile((folder / "plain.bmp").string(), TileFormat::Bmp, TileImage{fixture.colors});
+  WriteTileFile((folder / "t.bmp").string(), TileFormat::Bmp, TileImage{fixture.colors, nullptr, 2, profile});
+  EXPECT_EQ(ReadAll(folder / "t.bmp"), ReadAll(folder / "plain.bmp"));
+}
+
+// A picture of 16-bit samples that say where they are, in every layout.
+DecodedPicture SixteenBitPicture(ChannelLayout layout) {
+  DecodedPicture picture(kWidth, kHeight, layout, 16);
+  for (int y = 0; y < kHeight; ++y) {
+    for (std::size_t i = 0; i < picture.RowSamples(); ++i) {
+      picture.Row16(y)[i] = static_cast<std::uint16_t>((y * 9001 + static_cast<int>(i) * 4099 + 17) % 65536);
+    }
+  }
+  return picture;
+}
+
+struct DepthCase {
+  const char* name;
+  const char* file_name;
+  ChannelLayout layout;
+  const char* channels;  // ImageMagick's word for them
+};
+
+std::ostream& operator<<(std::ostream& os, const DepthCase& c) { return os << c.name; }
+
+class WritePictureDepth : public ::testing::TestWithParam<DepthCase> {};
+
+// PNG and TIFF keep the picture's layout and every bit of its samples.
+TEST_P(WritePictureDepth, KeepsLayoutAndSixteenBits) {
+  const DepthCase& c = GetParam();
+  TempFolder folder;
+  const DecodedPicture picture = SixteenBitPicture(c.layout);
+  const std::filesystem::path file = folder / c.file_name;
+  WritePictureFile(file.string(), TileFormatOfName(file.string()), picture);
+  EXPECT_EQ(test::ChannelsAndDepthOf(file), std::string(c.channels) + " 16");
+  const std::vector<std::uint16_t> back = test::SixteenBitRgba(file);
+  ASSERT_EQ(back.size(), static_cast<std::size_t>(kWidth * kHeight * 4));
+  const int channels = picture.Channels();
+  const bool grey = channels <= 2;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint16_t* in = picture.Row16(y) + x * channels;
+      const std::uint16_t* out = back.data() + (y * kWidth + x) * 4;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(out[k], in[grey ? 0 : k]) << "x " << x << " y " << y << " channel " << k;
+      EXPECT_EQ(out[3], HasAlpha(c.layout) ? in[channels - 1] : 0xFFFF) << "x " << x << " y " << y;
+    }
+  }
+  // And the project's own reader takes back what its writer wrote.
+  const DecodedPicture read = DecodePicture(file.string());
+  ASSERT_EQ(read.Layout(), c.layout);
+  ASSERT_EQ(read.Depth(), 16);
+  for (int y = 0; y < kHeight; ++y) {
+    EXPECT_TRUE(std::equal(read.Row16(y), read.Row16(y) + read.RowSamples(), picture.Row16(y))) << "row " << y;
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(PngAndTiff, WritePictureDepth, ::testing::Values(
+    DepthCase{"GreyPng",       "g.png",  ChannelLayout::kGrey,      "gray"},
+    DepthCase{"GreyAlphaPng",  "ga.png", ChannelLayout::kGreyAlpha, "graya"},
+    DepthCase{"RgbPng",        "c.png",  ChannelLayout::kRgb,       "srgb"},
+    DepthCase{"RgbaPng",       "ca.png", ChannelLayout::kRgba,      "srgba"},
+    DepthCase{"GreyTiff",      "g.tif",  ChannelLayout::kGrey,      "gray"},
+    DepthCase{"GreyAlphaTiff", "ga.tif", ChannelLayout::kGreyAlpha, "graya"},
+    DepthCase{"RgbTiff",       "c.tif",  ChannelLayout::kRgb,       "srgb"},
+    DepthCase{"RgbaTiff",      "ca.tif", ChannelLayout::kRgba,      "srgba"}),
+    test::CaseName());
+// clang-format on
+
+// The other formats take 8 bits, each sample the nearest value.
+TEST(WritePicture, EightBitFormatsTakeTheNearestValue) {
+  TempFolder folder;
+  const DecodedPicture picture = SixteenBitPicture(ChannelLayout::kRgba);
+  std::vector<std::uint8_t> expected;
+  for (int y = 0; y < kHeight; ++y)
+    for (std::size_t i = 0; i < picture.RowSamples(); ++i) expected.push_back(EightBitOf(picture.Row16(y)[i]));
+  WritePictureFile((folder / "t.webp").string(), TileFormat::Webp, picture);
+  EXPECT_EQ(test::ReadWithPil(folder / "t.webp").rgba, expected);
+  WritePictureFile((folder / "t.bmp").string(), TileFormat::Bmp, picture);
+  const std::vector<std::uint8_t> bmp = test::ReadWithPil(folder / "t.bmp").rgba;
+  ASSERT_EQ(bmp.size(), expected.size());
+  for (std::size_t i = 0; i < bmp.size(); ++i) EXPECT_EQ(bmp[i], i % 4 == 3 ? 255 : expected[i]) << "byte " << i;
+  // Grey stays grey in a JPEG.
+  WritePictureFile((folder / "g.jpg").string(), TileFormat::Jpeg, SixteenBitPicture(ChannelLayout::kGrey));
+  EXPECT_EQ(test::ReadWithPil(folder / "g.jpg").mode, "L");
+}
+
+// A picture read upright is written without a tag that would turn it again.
+TEST(WriteTile, TurnedInputsGiveFilesWithoutOrientation) {
+  TempFolder folder;
+  test::MakePicture("jpeg-orientation-6", folder / "turned.jpg");
+  const DecodedPicture picture = DecodePicture((folder / "turned.jpg").string());
+  for (const char* name : {"t.jpg", "t.tif", "t.png", "t.webp"}) {
+    const std::filesystem::path file = folder / name;
+    WritePictureFile(file.string(), TileFormatOfName(file.string()), picture);
+    EXPECT_EQ(test::OrientationOf(file), "none") << name;
+    EXPECT_EQ(test::ReadWithPil(file).width, picture.Width()) << name;
+  }
+}
+
+// Runs `body` in a child process and gives its exit status, or 128 + the
+// signal that ended it.
+int InChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr uid_t kUnusedUid = 65534;  // nobody: a user with no other process
+
+// No thread to be had (a process limit of none, as nobody since root
+// ignores it): the encoder bands the rows on the calling thread alone.
+TEST(WriteTile, PngWithoutThreadsIsTheSameFile) {
+  TempFolder folder;
+  const Fixture fixture;
+  MemorySink expected;
+  WriteTile(expected, TileFormat::Png, TileImage{fixture.colors, &fixture.alpha, 16});
+  EXPECT_EQ(InChild([&] {
+              if (::geteuid() == 0 && ::setuid(kUnusedUid) != 0) return 90;
+              const rlimit none{0, 0};
+              if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 91;
+              MemorySink sink;
+              WriteTile(sink, TileFormat::Png, TileImage{fixture.colors, &fixture.alpha, 16});
+              return sink.Bytes() == expected.Bytes() ? 0 : 1;
+            }),
+            0)
+      << "90, 91: the limit could not be set; 1: other bytes";
+}
+
+// libwebp's want of memory, in the copy it imports and in the encoder
+// itself, is the programs' one memory message.
+TEST(WriteTile, WebpOutOfMemorySaysSo) {
+#ifdef TESSMO_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#else
+  constexpr std::int16_t kSide = 2048;
+  const std::size_t rgba = std::size_t{kSide} * kSide * 4;
+  MemorySurface colors(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) colors.SetPixel(x, y, MakeColor(x % 256, (x * y) % 256, y % 256));
+  for (const std::size_t room : {rgba + rgba / 2, 3 * rgba}) {
+    EXPECT_EQ(InChild([&] {
+                std::ifstream statm("/proc/self/statm");
+                std::size_t pages = 0;
+                statm >> pages;
+                const rlim_t limit = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + room;
+                const rlimit address_space{limit, limit};
+                if (::setrlimit(RLIMIT_AS, &address_space) != 0) return 91;
+                try {
+                  MemorySink sink;
+                  WriteTile(sink, TileFormat::Webp, TileImage{colors, nullptr, 1});
+                  return 1;
+                } catch (const EOutOfMemory& error) {
+                  return error.Message() == kOutOfMemoryText ? 0 : 2;
+                } catch (...) {
+                  return 3;
+                }
+              }),
+              0)
+        << "room " << room << ": 1 encoded anyway, 2 another text, 3 another error";
+  }
+#endif
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tessmo ] || fail "package name $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "package version $(field Version), the project's is $version"
 [ "$(field Architecture)" = "$arch" ] || fail "architecture $(field Architecture)"
-for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 \
+  libpng16-16 libjpeg62-turbo libgif7 libtiff6 libwebp7 libwebpdemux2 libwebpmux3 libstb0; do
   [[ "$(field Depends)" == *"$library "* ]] || fail "Depends lacks $library: $(field Depends)"
 done
 [ -n "$(field Description | sed -n 2p)" ] || fail "the description has no extended part"

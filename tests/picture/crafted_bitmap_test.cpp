@@ -17,16 +17,8 @@
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
+#include "tests/support/address_sanitizer.h"
 #include "tests/support/case_name.h"
-
-// gcc names AddressSanitizer with a macro, clang with a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSMO_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSMO_ASAN 1
-#endif
-#endif
 
 namespace tessmo {
 namespace {

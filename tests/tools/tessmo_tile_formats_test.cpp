@@ -1,8 +1,19 @@
 // tessmo-tile on pictures made by PIL and ImageMagick: every format in and
-// out, alpha, many inputs, standard input and output, the seam figures.
+// out, alpha, orientation, profiles, files cut short, many inputs, standard
+// input and output, the seam figures, process and file limits.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
 
 #include "tests/formats/picture_files.h"
 #include "tests/support/case_name.h"
@@ -18,16 +29,17 @@ using test::ReadAll;
 
 class TessmoTileFormats : public test::TessmoTile {
  protected:
-  // The tile the BMP path makes of PIL's colours of `picture`.
-  std::string BmpPathTile(const fs::path& picture, const std::string& name) const {
+  // The tile the BMP path makes of the colours of `picture` that `reader`
+  // says Tessmo must see (picture_files.py).
+  std::string BmpPathTile(const fs::path& picture, const std::string& name, const std::string& reader = "pil") const {
     const fs::path bmp = Path(name + "-colours.bmp");
-    test::ColoursAsBmp(picture, bmp);
+    test::ColoursAsBmp(picture, bmp, reader);
     return TileOf(bmp, name + "-colours-tile.bmp");
   }
   // The tile the BMP path makes of a picture whose red is `picture`'s alpha.
-  std::string BmpPathAlphaTile(const fs::path& picture, const std::string& name) const {
+  std::string BmpPathAlphaTile(const fs::path& picture, const std::string& name, const std::string& reader = "pil") const {
     const fs::path bmp = Path(name + "-alpha.bmp");
-    test::AlphaAsBmp(picture, bmp);
+    test::AlphaAsBmp(picture, bmp, reader);
     return TileOf(bmp, name + "-alpha-tile.bmp");
   }
   std::string TileOf(const fs::path& bmp, const std::string& tile_name) const {
@@ -38,44 +50,56 @@ class TessmoTileFormats : public test::TessmoTile {
   }
   // PIL's RGBA of the tile the BMP path makes of `picture`: colours from the
   // colour tile, alpha from the red of the alpha tile (or 255).
-  std::vector<std::uint8_t> ExpectedRgba(const fs::path& picture, bool alpha) const {
+  std::vector<std::uint8_t> ExpectedRgba(const fs::path& picture, bool alpha, const std::string& reader = "pil") const {
     const std::string name = picture.stem().string();
-    std::vector<std::uint8_t> rgba = test::ReadWithPil(BmpPathTile(picture, name)).rgba;
+    std::vector<std::uint8_t> rgba = test::ReadWithPil(BmpPathTile(picture, name, reader)).rgba;
     if (alpha) {
-      const std::vector<std::uint8_t> red = test::ReadWithPil(BmpPathAlphaTile(picture, name)).rgba;
+      const std::vector<std::uint8_t> red = test::ReadWithPil(BmpPathAlphaTile(picture, name, reader)).rgba;
       for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = red[i - 3];
     }
     return rgba;
+  }
+  // The picture `kind` made by PIL, or by ImageMagick from it with `convert`.
+  fs::path Make(const std::string& kind, const std::string& convert, const std::string& file_name) const {
+    const fs::path file = Path(file_name);
+    if (convert.empty()) {
+      test::MakePicture(kind, file);
+    } else {
+      test::MakeWithImageMagick(kind, convert, file);
+    }
+    return file;
   }
 };
 
 struct InCase {
   const char* name;
-  const char* kind;       // picture_files.py
-  const char* convert_to;  // "" or ImageMagick's format for it
+  const char* kind;     // picture_files.py
+  const char* convert;  // "" or ImageMagick's options and format for it
   const char* file_name;
+  bool alpha = false;          // its tile keeps alpha, compared through a PNG
+  const char* reader = "pil";  // how the pixels Tessmo must see are had
 };
 
 std::ostream& operator<<(std::ostream& os, const InCase& c) { return os << c.name; }
 
 class FormatIn : public TessmoTileFormats, public ::testing::WithParamInterface<InCase> {};
 
+// The tile of a file equals the tile the BMP path makes of the pixels the
+// other reader sees in it: upright, straight alpha, 16 bits by the rule.
 TEST_P(FormatIn, TileEqualsTheBmpPathsTileOfTheSamePixels) {
   const InCase& c = GetParam();
-  const fs::path input = Path(c.file_name);
-  if (*c.convert_to != '\0') {
-    const fs::path made = Path("made.png");
-    test::MakePicture(c.kind, made);
-    test::RunCommand(std::string(TESSMO_CONVERT) + " " + test::Quoted(made.string()) + " " + c.convert_to + ":" +
-                     test::Quoted(input.string()));
-  } else {
-    test::MakePicture(c.kind, input);
-  }
-  const fs::path output = Path("tile.bmp");
+  const fs::path input = Make(c.kind, c.convert, c.file_name);
+  const fs::path output = Path(c.alpha ? "tile.png" : "tile.bmp");
   const Outcome outcome = Run({input.string(), output.string()});
   ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(ReadAll(output), ReadAll(BmpPathTile(input, "expected")));
+  if (c.alpha) {
+    const test::ForeignPixels back = test::ReadWithPil(output);
+    EXPECT_EQ(back.mode, "RGBA");
+    EXPECT_EQ(back.rgba, ExpectedRgba(input, true, c.reader));
+  } else {
+    EXPECT_EQ(ReadAll(output), ReadAll(BmpPathTile(input, "expected", c.reader)));
+  }
 }
 
 // clang-format off
@@ -86,7 +110,6 @@ INSTANTIATE_TEST_SUITE_P(MadeByPil, FormatIn, ::testing::Values(
     InCase{"Webp",     "webp",         "", "in.webp"},
     InCase{"Gif",      "gif-animated", "", "in.gif"},
     InCase{"GreyPng",  "png-grey",     "", "in.png"},
-    InCase{"Tga",      "tga",          "", "in.tga"},
     InCase{"Pgm",      "pgm",          "", "in.pgm"}),
     test::CaseName());
 
@@ -97,6 +120,51 @@ INSTANTIATE_TEST_SUITE_P(MadeByImageMagick, FormatIn, ::testing::Values(
     InCase{"Webp",     "png",          "webp", "in.webp"},
     InCase{"Gif",      "png",          "gif",  "in.gif"},
     InCase{"Ppm",      "png",          "ppm",  "in.ppm"}),
+    test::CaseName());
+
+// Every kind, both origins, with and without the footer (PIL writes it,
+// ImageMagick does not).
+INSTANTIATE_TEST_SUITE_P(Tga, FormatIn, ::testing::Values(
+    InCase{"PilTrueColour",       "tga",                 "", "in.tga"},
+    InCase{"PilTrueColourRle",    "tga-rgb-rle",         "", "in.tga"},
+    InCase{"PilRgbaTopDownRle",   "tga-rgba-rle-top",    "", "in.tga", true},
+    InCase{"PilGrey",             "tga-grey",            "", "in.tga"},
+    InCase{"PilGreyAlphaRle",     "tga-la-rle",          "", "in.tga", true},
+    InCase{"PilColourMapped",     "tga-palette",         "", "in.tga"},
+    InCase{"PilColourMappedRleTopDown", "tga-palette-rle-top", "", "in.tga"},
+    InCase{"MagickTrueColour",    "png",      "tga",                               "in.tga"},
+    InCase{"MagickRgbaRle",       "png-rgba", "-compress RLE tga",                 "in.tga", true},
+    InCase{"MagickGreyRle",       "png-grey", "-compress RLE tga",                 "in.tga"},
+    InCase{"MagickColourMapped",  "png-big",  "-colors 16 -type Palette tga",      "in.tga"},
+    InCase{"MagickTopLeft",       "png",      "-orient TopLeft tga",               "in.tga"},
+    InCase{"MagickTopRight",      "png",      "-orient TopRight -compress RLE tga", "in.tga"},
+    InCase{"MagickBottomRight",   "png-rgba", "-orient BottomRight tga",           "in.tga", true}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Tiff, FormatIn, ::testing::Values(
+    InCase{"StraightAlpha",   "tiff-rgba",  "",                                   "in.tif", true},
+    InCase{"AssociatedAlpha", "png-rgba",   "-define tiff:alpha=associated tiff", "in.tif", true, "unassociate"},
+    InCase{"Rgb16",           "png-rgb48",  "-depth 16 tiff",                     "in.tif", false, "magick16"},
+    InCase{"Rgba16",          "png-rgba64", "-depth 16 tiff",                     "in.tif", true, "magick16"},
+    InCase{"Grey16",          "tiff-grey16", "",                                  "in.tif", false, "magick16"},
+    InCase{"TurnedRight",     "tiff-orientation-6", "",                           "in.tif", true}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Psd, FormatIn, ::testing::Values(
+    InCase{"Rgba",            "png-rgba",   "psd",                           "in.psd", true},
+    InCase{"Grey",            "png-grey",   "psd",                           "in.psd"},
+    InCase{"Rgb16",           "png-rgb48",  "-depth 16 psd",                 "in.psd", false, "magick16"}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Orientation, FormatIn, ::testing::Values(
+    InCase{"JpegTurnedRight", "jpeg-orientation-6", "", "in.jpg"},
+    InCase{"JpegTurnedLeft",  "jpeg-orientation-8", "", "in.jpg"},
+    InCase{"JpegTransverse",  "jpeg-orientation-7", "", "in.jpg"}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(SixteenBits, FormatIn, ::testing::Values(
+    InCase{"Rgb",             "png-rgb48",  "", "in.png", false, "magick16"},
+    InCase{"Rgba",            "png-rgba64", "", "in.png", true, "magick16"}),
     test::CaseName());
 // clang-format on
 
@@ -362,6 +430,242 @@ TEST_F(TessmoTileFormats, ReportNamesAreJsonStrings) {
   ASSERT_EQ(json.exit_code, 0) << json.err;
   EXPECT_NE(json.out.find("say \\\"hi\\\"\\\\.bmp\""), std::string::npos) << json.out;
 }
+
+struct ProfileCase {
+  const char* name;
+  const char* kind;
+  const char* file_name;
+};
+
+std::ostream& operator<<(std::ostream& os, const ProfileCase& c) { return os << c.name; }
+
+class ProfileKept : public TessmoTileFormats, public ::testing::WithParamInterface<ProfileCase> {};
+
+// The tile's pixels are in the source's colour space: every format that can
+// say so carries the source's profile, byte for byte.
+TEST_P(ProfileKept, InEveryOutputThatHoldsOne) {
+  const ProfileCase& c = GetParam();
+  const fs::path input = Make(c.kind, "", c.file_name);
+  const std::vector<std::uint8_t> profile = test::ProfileOf(input);
+  ASSERT_FALSE(profile.empty());
+  for (const char* output : {"t.png", "t.tif", "t.jpg", "t.webp"}) {
+    const Outcome outcome = Run({input.string(), Path(output).string()});
+    ASSERT_EQ(outcome.exit_code, 0) << output << ": " << outcome.err;
+    EXPECT_EQ(test::ProfileOf(Path(output)), profile) << output;
+  }
+  // Standard output too.
+  const Outcome piped = Run({"--format", "png", input.string(), "-"});
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_EQ(piped.out, ReadAll(Path("t.png")));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(FromEveryReader, ProfileKept, ::testing::Values(
+    ProfileCase{"Png",                  "png-icc",      "in.png"},
+    ProfileCase{"RgbaPngLargeProfile",  "png-icc-big",  "in.png"},
+    ProfileCase{"Jpeg",                 "jpeg-icc",     "in.jpg"},
+    ProfileCase{"JpegOverThreeMarkers", "jpeg-icc-big", "in.jpg"},
+    ProfileCase{"Tiff",                 "tiff-icc",     "in.tif"},
+    ProfileCase{"Webp",                 "webp-icc",     "in.webp"}),
+    test::CaseName());
+// clang-format on
+
+TEST_F(TessmoTileFormats, TurnedJpegGivesUprightTilesWithoutOrientation) {
+  const fs::path input = Make("jpeg-orientation-6", "", "in.jpg");
+  for (const char* output : {"t.jpg", "t.tif"}) {
+    const Outcome outcome = Run({input.string(), Path(output).string()});
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(test::OrientationOf(Path(output)), "none") << output;
+    EXPECT_EQ(test::ReadWithPil(Path(output)).width, test::ReadWithPil(input).width) << output << ": upright";
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  const char* kind;
+  const char* convert;
+  const char* file_name;
+  bool cut;             // the file's second half removed
+  const char* reason;   // in the message's parentheses
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.name; }
+
+class Refused : public TessmoTileFormats, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A picture that ends early or whose data was guessed at is no tile: exit 1,
+// nothing written, the tool's own message naming the file, and nothing else.
+TEST_P(Refused, ExitsOneWithTheMessageAndWritesNothing) {
+  const RefusalCase& c = GetParam();
+  const fs::path input = Make(c.kind, c.convert, c.file_name);
+  if (c.cut) fs::resize_file(input, fs::file_size(input) / 2);
+  const std::vector<std::string> before = Entries();
+  for (const char* output : {"t.bmp", "t.png"}) {
+    const Outcome outcome = Run({input.string(), Path(output).string()});
+    EXPECT_EQ(outcome.exit_code, 1) << output;
+    EXPECT_EQ(outcome.err, "tessmo-tile: ファイル " + input.string() + " の画像が不正です (" + c.reason + ")\n") << output;
+    EXPECT_FALSE(fs::exists(Path(output))) << output;
+  }
+  std::vector<std::string> after = Entries();
+  std::erase(after, "stdout");
+  std::erase(after, "stderr");
+  EXPECT_EQ(after, before) << "no file left behind";
+}
+
+constexpr const char* kEndsEarly = "画像の途中でファイルが終わっています";
+constexpr const char* kDamaged = "画像データが壊れています";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(CutInHalf, Refused, ::testing::Values(
+    RefusalCase{"Jpeg",       "jpeg-big",   "",                   "in.jpg",  true, kEndsEarly},
+    RefusalCase{"Gif",        "gif-big",    "",                   "in.gif",  true, kEndsEarly},
+    RefusalCase{"Png",        "png-big",    "",                   "in.png",  true, kEndsEarly},
+    RefusalCase{"Webp",       "webp-lossy", "",                   "in.webp", true, kEndsEarly},
+    RefusalCase{"Tiff",       "png-big",    "-compress LZW tiff", "in.tif",  true, kEndsEarly},
+    RefusalCase{"RleTga",     "png-big",    "-compress RLE tga",  "in.tga",  true, kEndsEarly},
+    RefusalCase{"Psd",        "png-big",    "psd",                "in.psd",  true, kEndsEarly}),
+    test::CaseName());
+
+INSTANTIATE_TEST_SUITE_P(Damaged, Refused, ::testing::Values(
+    RefusalCase{"PngChecksum",         "png-bad-idat-crc",       "", "in.png", false, kDamaged},
+    RefusalCase{"JpegSegmentCutShort", "jpeg-segment-cut-short", "", "in.jpg", false, kDamaged}),
+    test::CaseName());
+// clang-format on
+
+// Warnings about metadata are no refusal, and no decoder says them.
+TEST_F(TessmoTileFormats, MetadataWarningsGiveATileSilently) {
+  for (const char* kind : {"png-bad-ancillary-crc", "jpeg-extraneous-bytes", "tiff-unknown-tag"}) {
+    const fs::path input = Make(kind, "", std::string(kind) + ".in");
+    const Outcome outcome = Run({input.string(), Path("t.png").string()});
+    EXPECT_EQ(outcome.exit_code, 0) << kind;
+    EXPECT_EQ(outcome.err, "") << kind;
+  }
+}
+
+// The limits are those of a user of their own, so that the tool alone
+// counts against them: nobody, through setpriv, when root (which ignores a
+// process limit). What the tool printed, its exit code, or -1 and the
+// signal's name when it was killed or did not end within a minute.
+class UnderLimits : public TessmoTileFormats {
+ protected:
+  void SetUp() override {
+    TessmoTileFormats::SetUp();
+    // nobody writes its tiles here.
+    ::chmod(dir_.c_str(), 0777);
+  }
+
+  Outcome RunLimited(const std::string& limits, const std::vector<std::string>& args) const {
+    std::vector<std::string> command;
+    if (::geteuid() == 0) command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    // The shell applies the limits to itself, then becomes the tool.
+    command.insert(command.end(), {"/bin/bash", "-c", limits + " && exec \"$0\" \"$@\"", TESSMO_TILE_EXE});
+    command.insert(command.end(), args.begin(), args.end());
+    const fs::path out = Path("limited-out"), err = Path("limited-err");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      ::dup2(o, STDOUT_FILENO);
+      ::dup2(e, STDERR_FILENO);
+      // The leak check at exit needs a thread of its own, which the limit denies.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      ::setenv("ASAN_OPTIONS", ((asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0").c_str(), 1);
+      std::vector<char*> argv;
+      for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return {-1, "", "did not end within a minute"};
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFSIGNALED(status)) return {-1, "", std::string("killed by ") + ::strsignal(WTERMSIG(status))};
+    return {WEXITSTATUS(status), ReadAll(out), ReadAll(err)};
+  }
+
+  // A tile that is the unlimited run's, or the tool's one-line message.
+  void ExpectTileOrMessage(const std::string& limits, const fs::path& input, const std::string& output) {
+    const fs::path limited = Path("limited-" + output), free = Path("free-" + output);
+    const Outcome outcome = RunLimited(limits, {input.string(), limited.string()});
+    ASSERT_NE(outcome.exit_code, -1) << input.filename() << " to " << output << ": " << outcome.err;
+    if (outcome.exit_code == 0) {
+      EXPECT_EQ(outcome.err, "") << input.filename() << " to " << output;
+      ASSERT_EQ(Run({input.string(), free.string()}).exit_code, 0);
+      EXPECT_EQ(ReadAll(limited), ReadAll(free)) << input.filename() << " to " << output << ": the same tile";
+    } else {
+      EXPECT_EQ(outcome.exit_code, 1) << input.filename() << " to " << output;
+      EXPECT_EQ(outcome.err.rfind("tessmo-tile: ", 0), 0u) << outcome.err;
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << "one line: " << outcome.err;
+      EXPECT_FALSE(fs::exists(limited));
+    }
+  }
+};
+
+// No thread to be had beyond a few: the PNG encoder and the TIFF writer
+// (Qt's, before, which waited on its thread pool for ever) go on with what
+// they get.
+TEST_F(UnderLimits, PngAndTiffOutputEndWithATileOrAMessage) {
+  const fs::path input = Make("large-rgba", "", "in.png");
+  for (const char* output : {"t.png", "t.tif"}) ExpectTileOrMessage("ulimit -u 4", input, output);
+}
+
+// Not one thread beyond the first: grey and 16-bit pictures, which Qt
+// converted on its thread pool and waited for in vain, read and write too.
+TEST_F(UnderLimits, NoThreadAtAllStillEnds) {
+  for (const char* kind : {"large-grey", "large-rgb48"}) {
+    const fs::path input = Make(kind, "", std::string(kind) + ".png");
+    for (const char* output : {"t.png", "t.tif", "t.bmp"}) ExpectTileOrMessage("ulimit -u 1", input, output);
+  }
+}
+
+struct LimitedCase {
+  const char* name;
+  const char* kind;
+  const char* convert;
+  const char* file_name;
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitedCase& c) { return os << c.name; }
+
+class EveryFormatUnderLimits : public UnderLimits, public ::testing::WithParamInterface<LimitedCase> {};
+
+// Four processes and ten descriptors: every reader and every writer ends
+// with a tile or a message.
+TEST_P(EveryFormatUnderLimits, EndsWithATileOrAMessage) {
+  const LimitedCase& c = GetParam();
+  const fs::path input = Make(c.kind, c.convert, c.file_name);
+  for (const char* output : {"t.bmp", "t.png", "t.tif", "t.webp", "t.jpg"}) {
+    ExpectTileOrMessage("ulimit -u 4 && ulimit -n 10", input, output);
+  }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Inputs, EveryFormatUnderLimits, ::testing::Values(
+    LimitedCase{"Png",       "large",        "",               "in.png"},
+    LimitedCase{"RgbaPng",   "large-rgba",   "",               "in.png"},
+    LimitedCase{"GreyPng",   "large-grey",   "",               "in.png"},
+    LimitedCase{"Png16",     "large-rgb48",  "",               "in.png"},
+    LimitedCase{"GreyPng16", "large-grey16", "",               "in.png"},
+    LimitedCase{"Jpeg",      "large",        "jpeg",           "in.jpg"},
+    LimitedCase{"GreyJpeg",  "large-grey",   "jpeg",           "in.jpg"},
+    LimitedCase{"Gif",       "large",        "gif",            "in.gif"},
+    LimitedCase{"Webp",      "large-rgba",   "webp",           "in.webp"},
+    LimitedCase{"Tiff",      "large-rgba",   "tiff",           "in.tif"},
+    LimitedCase{"Tiff16",    "large-rgb48",  "-depth 16 tiff", "in.tif"},
+    LimitedCase{"GreyTiff16", "large-grey16", "-depth 16 tiff", "in.tif"},
+    LimitedCase{"Tga",       "large-rgba",   "-compress RLE tga", "in.tga"},
+    LimitedCase{"Psd",       "large-rgba",   "psd",            "in.psd"},
+    LimitedCase{"Pgm",       "large-grey",   "pgm",            "in.pgm"},
+    LimitedCase{"Bmp",       "large",        "bmp3",           "in.bmp"}),
+    test::CaseName());
+// clang-format on
 
 }  // namespace
 }  // namespace tessmo
