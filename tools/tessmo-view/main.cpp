@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (Asks(argc, argv, "--version")) {
-    std::printf("%s (Tessmo) ver %s\n", kName, tessmo::kVersionText);
+    std::fputs(tessmo::VersionLine(kName).c_str(), stdout);
     return 0;
   }
   QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
