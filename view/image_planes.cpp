@@ -2,9 +2,47 @@
 
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "picture/graphic_error.h"
 
 namespace tessmo {
+
+namespace {
+
+constexpr std::uint32_t kOpaque = 0xFF000000u;
+
+// 0xAARRGGBB and 0x00BBGGRR hold red and blue the other way round.
+inline std::uint32_t SwappedRedAndBlue(std::uint32_t c) { return (c & 0xFF00u) | (c & 0xFFu) << 16 | (c >> 16 & 0xFFu); }
+
+// `count` pixels swapped, on whole words, from and to rows that do not
+// overlap, so that the loop compiles to vector code: the sweep reads every
+// pixel through here.
+void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) {
+  for (int i = 0; i < count; ++i) to[i] = SwappedRedAndBlue(from[i]);
+}
+
+// The same made opaque, written past the caches: a tile is written once and
+// read much later, and a store that first fetches the line it fills would
+// read the whole tile from memory for nothing. Visible to other threads once
+// this returns.
+void StoreOpaque(const std::uint32_t* from, std::uint32_t* to, int count) {
+#if defined(__SSE2__)
+  auto* words = reinterpret_cast<int*>(to);
+  for (int i = 0; i < count; ++i) _mm_stream_si32(words + i, static_cast<int>(kOpaque | SwappedRedAndBlue(from[i])));
+  _mm_sfence();
+#else
+  for (int i = 0; i < count; ++i) to[i] = kOpaque | SwappedRedAndBlue(from[i]);
+#endif
+}
+
+void AlphaOf(const std::uint32_t* __restrict from, std::uint32_t* __restrict to, int count) {
+  for (int i = 0; i < count; ++i) to[i] = from[i] >> 24;
+}
+
+}  // namespace
 
 ImagePlane::ImagePlane(const QImage& image, std::uint8_t* writable, Channel channel)
     : bits_(image.constBits()),
@@ -46,12 +84,10 @@ void ImagePlane::ReadRow(int x0, int y, int count, TColor* out) const {
   const InsideSpan span = SpanInside(x0, y, count, width_, height_);
   FillOutside(x0, count, span, out);
   if (span.last == span.first) return;
-  const QRgb* line = Line(y);
-  // One loop per channel, each straight code.
   if (channel_ == Channel::kAlphaInRed) {
-    for (int x = span.first; x < span.last; ++x) out[x - x0] = static_cast<TColor>(qAlpha(line[x]));
+    AlphaOf(Line(y) + span.first, out + (span.first - x0), span.last - span.first);
   } else {
-    for (int x = span.first; x < span.last; ++x) out[x - x0] = ColorFromRgb(line[x]);
+    SwapRedAndBlue(Line(y) + span.first, out + (span.first - x0), span.last - span.first);
   }
 }
 
@@ -73,8 +109,8 @@ void ImagePlane::WriteRow(int x0, int y, int count, const TColor* colors) {
     for (int x = columns.first; x < columns.last; ++x) Write(x, y, colors[x - x0]);
     return;
   }
-  auto* line = reinterpret_cast<QRgb*>(WritableAt(0, y));
-  for (int x = columns.first; x < columns.last; ++x) line[x] = RgbFromColor(colors[x - x0]);
+  StoreOpaque(colors + (columns.first - x0), reinterpret_cast<QRgb*>(WritableAt(columns.first, y)),
+              columns.last - columns.first);
 }
 
 }  // namespace tessmo

@@ -1,6 +1,8 @@
 #include "view/tile_maker.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include "picture/out_of_memory.h"
 #include "platform/abort_error.h"
@@ -44,14 +46,23 @@ TileMaker::~TileMaker() { jobs_.StopAll(); }
 void TileMaker::Start(const QImage& source, std::int32_t coefficient) {
   jobs_.Cancel(run_);
   run_ = jobs_.Start(kThreadName, [this, source, coefficient](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
+    // One report on its way at a time, with the latest value: the interface
+    // never works through a queue of them when the tile is handed over.
     SweepHooks hooks;
     int shown = -1;
-    hooks.progress = [&](std::int32_t value) {
+    const auto latest = std::make_shared<std::atomic<int>>(0);
+    const auto on_its_way = std::make_shared<std::atomic<bool>>(false);
+    hooks.progress = [&, latest, on_its_way](std::int32_t value) {
       if (job.Stopped()) throw EAbort();
       const int percent = std::clamp(value, 0, kWhole) * kSweptPercent / kWhole;
       if (percent == shown) return;
       shown = percent;
-      job.Report([this, percent] { emit Progress(percent); });
+      latest->store(percent);
+      if (on_its_way->exchange(true)) return;
+      job.Report([this, latest, on_its_way] {
+        on_its_way->store(false);
+        emit Progress(latest->load());
+      });
     };
     try {
       QImage tile = TileOf(source, coefficient, hooks);

@@ -14,6 +14,9 @@ namespace {
 
 // Below this zoom a view may read the reduced levels instead of the picture.
 constexpr double kLevelsBelow = 1.0 / 4;
+// A pixel taken from far across a large picture misses the caches: it costs
+// as much as this many taps read in a row.
+constexpr long long kScatteredReadTaps = 16;
 
 struct Span {
   int first;
@@ -76,7 +79,7 @@ void RenderView(const QImage& picture, const ReducedLevels* levels, const ViewMa
     const AxisTaps xs = NearestTaps(start_x, step, count_x, w);
     const AxisTaps ys = NearestTaps(start_y, step, count_y, h);
     const bool opaque = !picture.hasAlphaChannel();
-    ForEachRow(count_y, static_cast<long long>(count_x) * count_y, [&](int j) {
+    ForEachRow(count_y, static_cast<long long>(count_x) * count_y * kScatteredReadTaps, [&](int j) {
       const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(ys.index[static_cast<std::size_t>(j)]));
       QRgb* out = target_line(j);
       for (int i = 0; i < count_x; ++i) out[i] = Shown(line[xs.index[static_cast<std::size_t>(i)]], opaque, background);

@@ -345,7 +345,8 @@ void ViewWindow::ReadFailed(const QString& file_name, bool reload, const std::ex
   std::rethrow_exception(error);
 }
 
-// The levels and the seams of a large picture follow it: it shows first.
+// The seams and the levels of a large picture follow it: they start once it
+// has been painted, so the first paint has the cores to itself.
 void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
   jobs_.Cancel(shown.levels_job);
   jobs_.Cancel(shown.seams_job);
@@ -354,7 +355,15 @@ void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
   if (image.isNull()) return;
   if (Small(image, kSeamsAtOncePixels)) {
     shown.seams = SeamsOf(image, kNeverStop);
-  } else {
+  }
+  QTimer::singleShot(0, this, [this, &shown, key = image.cacheKey()] {
+    if (shown.image.cacheKey() == key) Dispatch([this, &shown] { FollowUp(shown); });
+  });
+}
+
+void ViewWindow::FollowUp(ShownPicture& shown) {
+  const QImage image = shown.image;
+  if (!shown.seams && shown.seams_job == 0) {
     shown.seams_job = jobs_.Start("tessmo seams", [this, &shown, image](const BackgroundJobs::Job& job) {
       const SeamMeasure seams = SeamsOf(image, job.Stop());
       return [this, &shown, seams] {
@@ -364,7 +373,7 @@ void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
     });
   }
   // The view makes the levels of a small picture itself, as it shows it.
-  if (!Small(image, TiledView::kLevelsAtOncePixels)) {
+  if (!Small(image, TiledView::kLevelsAtOncePixels) && shown.levels_job == 0) {
     shown.levels_job = jobs_.Start("tessmo levels", [this, &shown, image](const BackgroundJobs::Job& job) {
       std::shared_ptr<const ReducedLevels> levels = ReducedLevels::Make(image, &job.Stop());
       return [this, &shown, levels] {

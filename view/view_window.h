@@ -116,6 +116,7 @@ class ViewWindow : public QMainWindow {
   void PictureRead(const QString& file_name, bool reload, const OpenedFile& opened);
   void ReadFailed(const QString& file_name, bool reload, const std::exception_ptr& error);
   void SetShown(ShownPicture& shown, const QImage& image);
+  void FollowUp(ShownPicture& shown);
   void Watch(const QString& file_name);
   void RememberFile(const QString& file_name);
   void ForgetFile(const QString& file_name);
