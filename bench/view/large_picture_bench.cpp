@@ -5,7 +5,8 @@
 // peak resident memory while the first tile is made, against the picture and
 // its tile as 32-bit pixels; and how long quitting during a tile takes. Each
 // viewer run is a process of its own on the offscreen platform, started in
-// turn with a run of tessmo-tile, after a sync.
+// turn with a run of tessmo-tile, after a sync and with warm memory (see
+// WarmMemory).
 //
 //   bench_view_large [--sizes "4096 8192 16384"] [--runs N] [--folder DIR]
 //                    [--tessmo-tile PATH]
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,9 +165,21 @@ struct Figures {
   }
 };
 
+// Memory of `bytes` written and given back, so that the next run takes pages
+// the system has just had in use: in a virtual machine that hands free pages
+// back to its host, a page taken afresh costs many times more at its first
+// write, and which run meets such pages would be left to chance.
+void WarmMemory(std::size_t bytes) {
+  constexpr std::size_t kPage = 4096;
+  const std::unique_ptr<char[]> memory(new char[bytes]);
+  for (std::size_t at = 0; at < bytes; at += kPage) memory[at] = 1;
+}
+
 // Runs a program to its end, its standard output and error together.
-QString Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+QString Run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+            std::size_t warm_bytes) {
   ::sync();  // no run pays for the writeback of the files the one before it wrote
+  WarmMemory(warm_bytes);
   QProcess process;
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::MergedChannels);
@@ -238,24 +252,32 @@ int Compare(const std::vector<int>& sizes, int runs, const QString& folder, cons
     std::fprintf(stderr, "%d: writing the pictures\n", side);
     WritePictures(side, bmp, png);
     const QString out = dir.filePath(QStringLiteral("tile.bmp"));
+    // Room for the picture, its tile and a second tile, as 32-bit pixels.
+    const std::size_t warm = std::size_t{3} * 4 * side * side;
     Figures& figures = by_size[side];
-    for (int run = 0; run < runs; ++run) {
-      std::fprintf(stderr, "%d: run %d of %d\n", side, run + 1, runs);
-      Collect(Run(tool, {QStringLiteral("-k"), QStringLiteral("20"), bmp, out}, tool_environment), "tool_bmp_", figures);
+    // Run 0 is a warm-up, its figures left out: the first reads of a file
+    // just written, the first pages of a size.
+    for (int run = 0; run <= runs; ++run) {
+      std::fprintf(stderr, "%d: run %d of %d\n", side, run, runs);
+      Figures warm_up;
+      Figures& into = run == 0 ? warm_up : figures;
+      Collect(Run(tool, {QStringLiteral("-k"), QStringLiteral("20"), bmp, out}, tool_environment, warm), "tool_bmp_",
+              into);
       QFile::remove(out);
-      Collect(Run(self, {QString::fromLatin1(kChildOption), bmp, QStringLiteral("tile")}, viewer_environment), "view_bmp_",
-              figures);
+      Collect(Run(self, {QString::fromLatin1(kChildOption), bmp, QStringLiteral("tile")}, viewer_environment, warm),
+              "view_bmp_", into);
       if (png.isEmpty()) continue;
-      Collect(Run(tool, {QStringLiteral("-k"), QStringLiteral("20"), png, out}, tool_environment), "tool_png_", figures);
+      Collect(Run(tool, {QStringLiteral("-k"), QStringLiteral("20"), png, out}, tool_environment, warm), "tool_png_",
+              into);
       QFile::remove(out);
-      Collect(Run(self, {QString::fromLatin1(kChildOption), png, QStringLiteral("open")}, viewer_environment), "view_png_",
-              figures);
+      Collect(Run(self, {QString::fromLatin1(kChildOption), png, QStringLiteral("open")}, viewer_environment, warm),
+              "view_png_", into);
     }
     QFile::remove(bmp);
     if (!png.isEmpty()) QFile::remove(png);
   }
 
-  std::printf("Medians of %d runs each, ms and MiB; ratio = tessmo-view / tessmo-tile (memory: / picture and tile).\n\n",
+  std::printf("Medians of %d runs each after a warm-up, ms and MiB; ratio = tessmo-view / tessmo-tile (memory: / picture and tile).\n\n",
               runs);
   std::printf("| side | tool load BMP | open BMP | ratio | tool load PNG | open PNG | ratio | tool sweep | make tile | ratio "
               "| peak while tiling | picture + tile | ratio | quit during a tile |\n");
