@@ -295,6 +295,17 @@ int Compare(const std::vector<int>& sizes, int runs, const QString& folder, cons
                 Cell(f.Median("view_bmp_tile_peak_mib")).c_str(), both,
                 Ratio(f.Median("view_bmp_tile_peak_mib"), both).c_str(), Cell(f.Median("view_bmp_quit_ms"), "%.1f").c_str());
   }
+  // The runs one by one, to judge the spread on a machine that is not quiet.
+  std::printf("\nEach run in turn, ms:\n\n");
+  for (const int side : sizes) {
+    for (const char* name : {"tool_bmp_load", "view_bmp_open_ms", "tool_bmp_sweep", "view_bmp_tile_ms"}) {
+      const auto at = by_size[side].values.find(name);
+      if (at == by_size[side].values.end()) continue;
+      std::printf("- %d %s:", side, name);
+      for (const double value : at->second) std::printf(" %.1f", value);
+      std::printf("\n");
+    }
+  }
   std::printf("\nPaint of the viewport (1600 x 1000, 3 x 3), median ms:\n\n| side | fit | 1:1 | 32x | 1/4 | 1/16 |\n|---|---|---|---|---|---|\n");
   for (const int side : sizes) {
     const Figures& f = by_size[side];
