@@ -8,8 +8,6 @@
 
 #include "view/view_geometry.h"
 
-class QPaintEvent;
-
 namespace tessmo {
 
 class ReducedLevels;
