@@ -20,4 +20,9 @@ inline bool ThreadNamed(const std::string& name) {
   return false;
 }
 
+// The threads of this process now, an ended one no longer among them.
+inline int ThreadCount() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 }  // namespace tessmo::test

@@ -518,14 +518,19 @@ void ViewWindowTest::progressReachesTheEndOnlyWithTheTile() {
   WritePattern(QStringLiteral("p.bmp"), 2048, 1024);
   Open(PathOf(QStringLiteral("p.bmp")));
   QProgressBar* progress = window_->findChild<QProgressBar*>();
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  std::vector<int> reported;
   std::vector<int> shown;
-  connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
-    if (progress->isVisible()) shown.push_back(value);
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int percent) {
+    reported.push_back(percent);
+    shown.push_back(progress->isVisible() ? progress->value() : -1);
   });
   MakeTileAndWait();
-  QVERIFY(!shown.empty());
-  QVERIFY2(*std::max_element(shown.begin(), shown.end()) < 100, "the bar was full before the tile came");
-  QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+  // The first value is always reported, the others as the interface takes them.
+  QVERIFY(!reported.empty());
+  QVERIFY2(*std::max_element(reported.begin(), reported.end()) < 100, "the progress was full before the tile came");
+  QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+  QCOMPARE(shown, reported);
   QVERIFY(!progress->isVisible());
 }
 
@@ -538,9 +543,14 @@ void ViewWindowTest::lateCancelKeepsTheOldTile() {
   const QImage first = window_->Tile();
   window_->Coefficient()->SetValue(70);
   QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
+  const int threads = tessmo::test::ThreadCount();
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
-  // The sweep has ended; the tile waits for the interface to take it.
-  QVERIFY(ThreadEnds(tessmo::TileMaker::kThreadName));
+  QVERIFY(tessmo::test::ThreadCount() > threads);
+  // The sweep has ended, its threads with it; the tile waits for the
+  // interface to take it, which takes no events meanwhile.
+  QDeadlineTimer deadline(kWaitMs);
+  while (tessmo::test::ThreadCount() > threads && !deadline.hasExpired()) QThread::msleep(1);
+  QCOMPARE(tessmo::test::ThreadCount(), threads);
   QVERIFY(window_->Busy());
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   QVERIFY(!window_->Busy());
@@ -550,20 +560,33 @@ void ViewWindowTest::lateCancelKeepsTheOldTile() {
   QCOMPARE(window_->View()->Image(), first);
 }
 
-// Ctrl+Q during a tile: the window closes and the tile's threads are gone
-// by then (the time it takes is in bench_view_large).
+// Ctrl+Q during a tile, before it is handed over: the window closes with the
+// tile's threads gone and the tile thrown away (the time it takes is in
+// bench_view_large).
 void ViewWindowTest::quitDuringATileEndsItsThreads() {
   WritePattern(QStringLiteral("big.bmp"), 4096, 2048);
   Open(PathOf(QStringLiteral("big.bmp")));
   tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
-  QSignalSpy progress(maker, &tessmo::TileMaker::Progress);
+  QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
+  bool quit = false;
+  bool busy_at_quit = false;
+  bool thread_after_quit = true;
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int) {
+    if (quit) return;
+    quit = true;
+    busy_at_quit = window_->Busy();
+    QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+    thread_after_quit = tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName);
+  });
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
-  QVERIFY(progress.wait(kWaitMs));
-  QVERIFY(tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName));
-  QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(quit, kWaitMs);
+  QVERIFY(busy_at_quit);
   QVERIFY(!window_->isVisible());
-  QVERIFY(!tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName));
+  QVERIFY(!thread_after_quit);
   QVERIFY(!window_->Busy());
+  QTest::qWait(50);
+  QCOMPARE(ready.count(), 0);
+  QVERIFY(window_->Tile().isNull());
 }
 
 // ---------------------------------------------------------------- files
