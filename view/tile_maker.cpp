@@ -9,9 +9,7 @@
 #include "tile/picture_tile.h"
 #include "tile/pixel_memory.h"
 #include "tile/table_blender.h"
-#include "tile/sweep_options.h"
 #include "view/image_planes.h"
-#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -21,34 +19,16 @@ namespace {
 constexpr int kSweptPercent = 99;
 constexpr int kWhole = 100;
 
-// Pages of fresh memory are handed out a chunk to a thread at a time.
-constexpr std::size_t kTouchChunk = std::size_t{32} << 20;
-constexpr std::size_t kPage = 4096;
-
-// The system makes the pages of fresh memory at their first write. The
-// sweep's first columns write every row of the tile, so its first block of
-// work would take the pages one by one from all over it, while the rest of
-// the sweep waits; taken here in runs, on all cores, they cost a fraction of
-// that, and a stop is seen between runs.
-void TouchPages(std::uint8_t* bits, std::size_t bytes, const std::atomic<bool>& stop) {
-  AdviseHugePages(bits, bytes);
-  std::atomic<std::size_t> next{0};
-  RunOnThreads(DefaultThreadCount(), [&] {
-    for (std::size_t at; !stop.load(std::memory_order_relaxed) && (at = next.fetch_add(kTouchChunk)) < bytes;) {
-      const std::size_t end = std::min(bytes, at + kTouchChunk);
-      for (std::size_t page = at; page < end; page += kPage) bits[page] = 0;
-    }
-  });
-}
-
 // The tile of `source`, its colours swept from the picture's pixels into
 // the tile's and its alpha, if any, likewise, each as tessmo-tile sweeps it.
 // The progress hook runs before each column: raising there stops the sweep.
-QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks, const std::atomic<bool>& stop) {
+QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks) {
   const bool alpha = source.format() == QImage::Format_ARGB32;
   QImage tile(source.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (tile.isNull()) RaiseOutOfMemory();
-  TouchPages(tile.bits(), static_cast<std::size_t>(tile.sizeInBytes()), stop);
+  // Taken by the sweep's workers at their first writes, band by band, among
+  // their work; huge pages cost them far less.
+  AdviseHugePages(tile.bits(), static_cast<std::size_t>(tile.sizeInBytes()));
   const ImagePlane colors = ImagePlane::Reading(source, ImagePlane::Channel::kColors);
   ImagePlane colors_tile = ImagePlane::Writing(tile, ImagePlane::Channel::kColors);
   const ImagePlane alphas = ImagePlane::Reading(source, ImagePlane::Channel::kAlphaInRed);
@@ -87,10 +67,12 @@ void TileMaker::Start(const QImage& source, std::int32_t coefficient) {
     };
     // Nothing takes the finished rows; asking for them has the sweep go band
     // by band, each band's rows in the caches while they are made, which is
-    // the faster order into a tile of its own, with progress as often.
+    // the faster order into a tile of its own: its fresh pages are taken a
+    // band at a time, while the other threads compute, and the progress
+    // comes band by band, so a stop is seen within a band.
     hooks.rows_done = [](int, int) {};
     try {
-      QImage tile = TileOf(source, coefficient, hooks, job.Stop());
+      QImage tile = TileOf(source, coefficient, hooks);
       return [this, tile, coefficient, key = source.cacheKey()] { emit Finished(tile, coefficient, key); };
     } catch (const EAbort&) {
       return {};  // cancelled: nothing to hand back

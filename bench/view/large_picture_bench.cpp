@@ -243,7 +243,9 @@ int Compare(const std::vector<int>& sizes, int runs, const QString& folder, cons
   const QString self = QCoreApplication::applicationFilePath();
   QProcessEnvironment tool_environment = QProcessEnvironment::systemEnvironment();
   tool_environment.insert(QStringLiteral("TESSMO_STAGE_TIMES"), QStringLiteral("1"));
-  const QProcessEnvironment viewer_environment = QProcessEnvironment::systemEnvironment();
+  // The viewer keeps its settings in the scratch folder, not the user's.
+  QProcessEnvironment viewer_environment = QProcessEnvironment::systemEnvironment();
+  viewer_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
   std::map<int, Figures> by_size;
   for (const int side : sizes) {
     const QString bmp = dir.filePath(QStringLiteral("plasma-%1.bmp").arg(side));
