@@ -26,12 +26,27 @@ void SwapRedAndBlue(const std::uint32_t* __restrict from, std::uint32_t* __restr
 
 // The same made opaque, written past the caches: a tile is written once and
 // read much later, and a store that first fetches the line it fills would
-// read the whole tile from memory for nothing. Visible to other threads once
-// this returns.
+// read the whole tile from memory for nothing. Four pixels a store where the
+// row allows; visible to other threads once this returns.
 void StoreOpaque(const std::uint32_t* from, std::uint32_t* to, int count) {
 #if defined(__SSE2__)
-  auto* words = reinterpret_cast<int*>(to);
-  for (int i = 0; i < count; ++i) _mm_stream_si32(words + i, static_cast<int>(kOpaque | SwappedRedAndBlue(from[i])));
+  constexpr std::uintptr_t kVectorAlign = 16;
+  int i = 0;
+  const auto one = [&](int at) {
+    _mm_stream_si32(reinterpret_cast<int*>(to + at), static_cast<int>(kOpaque | SwappedRedAndBlue(from[at])));
+  };
+  for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % kVectorAlign != 0; ++i) one(i);
+  const __m128i green = _mm_set1_epi32(0x0000FF00);
+  const __m128i low = _mm_set1_epi32(0x000000FF);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i swapped = _mm_or_si128(_mm_or_si128(_mm_and_si128(c, green), opaque),
+                                         _mm_or_si128(_mm_slli_epi32(_mm_and_si128(c, low), 16),
+                                                      _mm_and_si128(_mm_srli_epi32(c, 16), low)));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), swapped);
+  }
+  for (; i < count; ++i) one(i);
   _mm_sfence();
 #else
   for (int i = 0; i < count; ++i) to[i] = kOpaque | SwappedRedAndBlue(from[i]);

@@ -249,7 +249,7 @@ int Compare(const std::vector<int>& sizes, int runs, const QString& folder, cons
   std::map<int, Figures> by_size;
   for (const int side : sizes) {
     const QString bmp = dir.filePath(QStringLiteral("plasma-%1.bmp").arg(side));
-    // PNG opens are measured where the issue asks for them, up to 8192.
+    // PNG opens up to 8192: a larger PNG takes the decoder seconds whoever reads it.
     const QString png = side <= 8192 ? dir.filePath(QStringLiteral("plasma-%1.png").arg(side)) : QString();
     std::fprintf(stderr, "%d: writing the pictures\n", side);
     WritePictures(side, bmp, png);

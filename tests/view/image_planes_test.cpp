@@ -3,6 +3,7 @@
 // never writes or detaches the image it reads.
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,23 @@ TEST(ImagePlane, ColoursAndAlphaOfOneImageApart) {
   alpha.WriteRow(1, 0, 2, alphas);
   EXPECT_EQ(image.pixel(1, 0), qRgba(4, 5, 6, 7));
   EXPECT_EQ(image.pixel(2, 0), qRgba(90, 100, 110, 9));
+}
+
+// Rows are stored four pixels at a time from the first 16-byte boundary:
+// every start and length must give what pixel-by-pixel writes give.
+TEST(ImagePlane, RowWritesAtEveryAlignmentAsSetPixel) {
+  std::vector<TColor> colors(40);
+  for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = MakeColor(200 - 3 * i, 7 * i, 11 + i);
+  for (int x0 = -2; x0 < 8; ++x0) {
+    for (const int count : {1, 3, 4, 5, 8, 17, 40}) {
+      QImage bulk = Numbered({37, 3});
+      QImage single = bulk.copy();
+      ImagePlane::Writing(bulk, ImagePlane::Channel::kColors).WriteRow(x0, 1, count, colors.data());
+      ImagePlane one = ImagePlane::Writing(single, ImagePlane::Channel::kColors);
+      for (int i = 0; i < count; ++i) one.SetPixel(x0 + i, 1, colors[static_cast<std::size_t>(i)]);
+      ASSERT_EQ(bulk, single) << "from " << x0 << ", " << count << " pixels";
+    }
+  }
 }
 
 TEST(ImagePlane, AReadingPlaneNeitherWritesNorDetaches) {
