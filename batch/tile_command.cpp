@@ -139,7 +139,7 @@ int RunTileCommand(int argc, char** argv) {
     case tessmo::CommandAction::Help:
       return PrintHelp(tessmo::UsageText());
     case tessmo::CommandAction::Version:
-      return PrintHelp(std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n");
+      return PrintHelp(tessmo::VersionLine(kName));
     case tessmo::CommandAction::Measure:
     case tessmo::CommandAction::Run:
       break;

@@ -21,6 +21,7 @@
 #include "picture/picture_loader.h"
 #include "tile/exception.h"
 #include "tile/packed_surface.h"
+#include "tile/picture_tile.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/strip_surface.h"
 #include "tile/sweep_tables.h"
@@ -30,7 +31,6 @@ namespace tessmo {
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr std::int32_t kWhole = 100;
 
 // With TESSMO_STAGE_TIMES set in the environment, the time of each stage goes
 // to standard error, for bench/compare.sh.
@@ -82,17 +82,12 @@ QByteArray ReadStandardInput() {
   }
 }
 
-// The hooks of one sweep of `passes`: its progress scaled into the share
-// that pass takes, finished rows handed to `rows`.
-SweepHooks HooksOf(const TileProgress& progress, int pass, int passes, BmpRowWriter* rows = nullptr) {
+// The hooks of the tile's sweeps: the progress over all of them, the
+// colours' finished rows handed to `rows`.
+SweepHooks HooksOf(const TileProgress& progress, BmpRowWriter* rows) {
   SweepHooks hooks;
   if (rows != nullptr) hooks.rows_done = [rows](int first, int count) { rows->RowsDone(first, count); };
-  if (progress) {
-    hooks.progress = [&progress, pass, passes](std::int32_t value) {
-      // An odd width hands over values past the end; they are no progress.
-      if (value >= 0 && value <= kWhole) progress((pass * kWhole + value) / passes);
-    };
-  }
+  hooks.progress = progress;
   return hooks;
 }
 
@@ -115,17 +110,14 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   if (source.alpha) alpha_tile.emplace(StripSurface::Unset(width, height));
   clock.Lap("load");
 
-  const int passes = source.alpha ? 2 : 1;
   const SweepOptions sweep_options{options.threads};
   const SweepTables tables(width, height, options.coefficient);
   TileFigures figures;
   if (measure) figures.before = {width, height, MeasureSeams(tile)};
   auto sweep = [&](BmpRowWriter* rows) {
-    QuadrantSweepOver(tile, tables, HooksOf(progress, 0, passes, rows), sweep_options);
-    if (source.alpha) {
-      QuadrantSweep(*source.alpha, *alpha_tile, options.coefficient, HooksOf(progress, 1, passes), sweep_options);
-      source.alpha.reset();
-    }
+    TilePicture({&tile, &tile}, {source.alpha.get(), alpha_tile ? &*alpha_tile : nullptr}, options.coefficient, tables,
+                HooksOf(progress, rows), sweep_options);
+    source.alpha.reset();
     clock.Lap("sweep");
   };
 

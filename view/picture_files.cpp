@@ -1,19 +1,29 @@
 #include "view/picture_files.h"
 
-#include <optional>
+#include <array>
+#include <utility>
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 
 #include "fileout/file_error.h"
-#include "formats/alpha_plane.h"
 #include "formats/read_picture.h"
 #include "formats/write_tile.h"
-#include "picture/bitmap_surface.h"
+#include "formats/format_error.h"
+#include "view/image_planes.h"
 
 namespace tessmo {
 
 namespace {
+
+constexpr std::array<std::pair<TileFormat, const char*>, 5> kSaveFilters{{
+    {TileFormat::Bmp, "BMP (*.bmp)"},
+    {TileFormat::Png, "PNG (*.png)"},
+    {TileFormat::Tiff, "TIFF (*.tif *.tiff)"},
+    {TileFormat::Webp, "WebP (*.webp)"},
+    {TileFormat::Jpeg, "JPEG (*.jpg *.jpeg)"},
+}};
 
 // The viewer names a file's own cause (a folder, a device, no permission), as
 // tessmo-tile does, where the window has one message for all of them.
@@ -36,11 +46,25 @@ void SaveTileFile(const QImage& tile, const QString& file_name) {
   const std::string name = file_name.toStdString();
   // Raises for an extension no writer takes before anything is written.
   const TileFormat format = TileFormatOfName(name);
-  QImage colors = tile;
-  const BitmapSurface surface(colors);
-  std::optional<StripSurface> alpha;
-  if (tile.hasAlphaChannel()) alpha.emplace(AlphaInRed(tile));
-  SayingWhy([&] { WriteTileFile(name, format, TileImage{surface, alpha ? &*alpha : nullptr}); });
+  const ImagePlane colors = ImagePlane::Reading(tile, ImagePlane::Channel::kColors);
+  const ImagePlane alpha = ImagePlane::Reading(tile, ImagePlane::Channel::kAlphaInRed);
+  SayingWhy([&] { WriteTileFile(name, format, TileImage{colors, tile.hasAlphaChannel() ? &alpha : nullptr}); });
+}
+
+TileFormat SaveFormatOf(const QString& file_name) {
+  const std::string name = file_name.toStdString();
+  // The project's own loader reads by the extension; Qt's by the content.
+  QByteArray word = QFileInfo(file_name).suffix().toLatin1();
+  if (!ReadByOwnLoader(name)) {
+    QImageReader reader(file_name);
+    reader.setDecideFormatFromContent(true);
+    word = reader.format();
+  }
+  try {
+    return TileFormatNamed(word.toStdString());
+  } catch (const EUnknownTileFormat&) {
+    return TileFormat::Png;  // a format no tile is written in
+  }
 }
 
 QStringList OpenFilters() {
@@ -49,8 +73,16 @@ QStringList OpenFilters() {
 }
 
 QStringList SaveFilters() {
-  return {QStringLiteral("BMP (*.bmp)"), QStringLiteral("PNG (*.png)"), QStringLiteral("TIFF (*.tif *.tiff)"),
-          QStringLiteral("WebP (*.webp)"), QStringLiteral("JPEG (*.jpg *.jpeg)")};
+  QStringList filters;
+  for (const auto& [format, filter] : kSaveFilters) filters << QString::fromLatin1(filter);
+  return filters;
+}
+
+QString SaveFilterOf(TileFormat format) {
+  for (const auto& [known, filter] : kSaveFilters) {
+    if (known == format) return QString::fromLatin1(filter);
+  }
+  return {};
 }
 
 QString WithFilterExtension(const QString& file_name, const QString& filter) {

@@ -1,32 +1,39 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <exception>
-#include <memory>
-#include <optional>
 
 #include <QImage>
 #include <QObject>
 
+#include "view/background_jobs.h"
+
 namespace tessmo {
 
-// Makes tiles on a thread of its own, one at a time, with the engine's sweep
-// on all cores. A run asked for while one is going cancels it and starts when
-// it has stopped; only the newest request is kept.
+// Makes tiles on a thread of its own with the engine's sweep on all cores,
+// straight from the picture's memory into the tile's, as tessmo-tile makes
+// them. One run at a time: a run asked for while one is going takes its
+// place, and the one it replaces is thrown away unreported.
 class TileMaker : public QObject {
   Q_OBJECT
 
  public:
+  // The maker's thread is named so (and the sweep's workers after it).
+  static constexpr const char* kThreadName = "tessmo tile";
+
   explicit TileMaker(QObject* parent = nullptr);
   ~TileMaker() override;
 
   void Start(const QImage& source, std::int32_t coefficient);
-  // Stops the running run (and drops a waiting one); it ends with Cancelled().
+  // The run going on ends with Cancelled() at once, and its tile is thrown
+  // away, even one already made and not yet handed over.
   void Cancel();
-  bool Busy() const { return static_cast<bool>(running_); }
+  // Cancel(), and wait for the run's threads to end.
+  void Stop();
+  bool Busy() const { return jobs_.Running(run_); }
 
  signals:
+  // 0 to 99 while the tile is made; it is whole once Finished() hands it over.
   void Progress(int percent);
   // `source_key` is the cacheKey() of the picture the tile was made of.
   void Finished(const QImage& tile, int coefficient, qint64 source_key);
@@ -34,17 +41,8 @@ class TileMaker : public QObject {
   void Failed(const std::exception_ptr& error);
 
  private:
-  struct Request {
-    QImage source;
-    std::int32_t coefficient;
-  };
-  struct Run;
-
-  void Launch(Request request);
-  void Ended(const std::shared_ptr<Run>& run);
-
-  std::shared_ptr<Run> running_;
-  std::optional<Request> waiting_;
+  BackgroundJobs jobs_;
+  BackgroundJobs::Id run_ = 0;
 };
 
 }  // namespace tessmo

@@ -7,7 +7,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "view/copy_layout.h"
+#include "view/reduced_levels.h"
+#include "view/view_render.h"
 
 namespace tessmo {
 
@@ -29,11 +30,24 @@ TiledView::TiledView(QWidget* parent) : QAbstractScrollArea(parent) {
   geometry_.SetViewportSize(viewport()->size());
 }
 
-void TiledView::SetImage(const QImage& image) {
+TiledView::~TiledView() = default;
+
+void TiledView::SetImage(const QImage& image, std::shared_ptr<const ReducedLevels> levels) {
   const bool same_size = !image_.isNull() && image.size() == image_.size();
   image_ = image;
+  levels_.reset();
+  if (!levels && static_cast<long long>(image.width()) * image.height() <= kLevelsAtOncePixels) {
+    levels = ReducedLevels::Make(image);
+  }
+  SetLevels(std::move(levels));
   if (!same_size) fitted_ = true;
   ContentChanged();
+}
+
+void TiledView::SetLevels(std::shared_ptr<const ReducedLevels> levels) {
+  if (!levels || image_.isNull() || levels->Key() != image_.cacheKey()) return;
+  levels_ = std::move(levels);
+  viewport()->update();
 }
 
 void TiledView::SetRepeat(int repeat) {
@@ -126,19 +140,16 @@ void TiledView::scrollContentsBy(int, int) {
 }
 
 void TiledView::paintEvent(QPaintEvent*) {
+  // Drawn in device pixels, so that no scaling by the painter blurs or gaps it.
+  const qreal ratio = viewport()->devicePixelRatioF();
+  const QSize device = (QSizeF(viewport()->size()) * ratio).toSize();
+  if (frame_.size() != device) frame_ = QImage(device, QImage::Format_RGB32);
+  const ViewMapping mapping{geometry_.Origin(), Zoom() * ratio, repeat_,
+                            half_offset_ && !image_.isNull() ? HalfRoll(image_.size()) : QPoint()};
+  RenderView(image_, levels_.get(), mapping, frame_, kBackground.rgb());
+  frame_.setDevicePixelRatio(ratio);
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), kBackground);
-  if (image_.isNull()) return;
-  const double zoom = Zoom();
-  // Squares when magnified, smooth when reduced.
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom < 1.0);
-  const QRectF visible = geometry_.VisibleContent();
-  const QPoint first(static_cast<int>(std::floor(visible.left())), static_cast<int>(std::floor(visible.top())));
-  const QPoint last(static_cast<int>(std::ceil(visible.right())), static_cast<int>(std::ceil(visible.bottom())));
-  for (const CopyPiece& piece : CopyPieces(image_.size(), repeat_, half_offset_, QRect(first, last - QPoint(1, 1)))) {
-    const QRectF target(geometry_.ToView(piece.target.topLeft()), QSizeF(piece.target.size()) * zoom);
-    painter.drawImage(target, image_, QRectF(piece.source));
-  }
+  painter.drawImage(QPointF(0, 0), frame_);
 }
 
 bool TiledView::viewportEvent(QEvent* event) {

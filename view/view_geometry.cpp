@@ -1,15 +1,17 @@
 #include "view/view_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessmo {
 
 namespace {
 
-// One axis: centred when the content fits, else kept from showing past an edge.
+// One axis: centred when the content fits, its first pixel on a whole view
+// pixel, else kept from showing past an edge.
 double ClampAxis(double origin, double content, double viewport, double zoom) {
   const double shown = viewport / zoom;
-  if (shown >= content) return (content - shown) / 2;
+  if (shown >= content) return -std::floor((viewport - content * zoom) / 2) / zoom;
   return std::clamp(origin, 0.0, content - shown);
 }
 
@@ -27,7 +29,7 @@ void ViewGeometry::SetViewportSize(QSizeF size) {
 
 void ViewGeometry::ZoomAbout(double zoom, QPointF view_point) {
   const QPointF anchor = ToContent(view_point);
-  zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
+  zoom_ = std::clamp(zoom, MinZoom(), kMaxZoom);
   origin_ = anchor - view_point / zoom_;
   Clamp();
 }
@@ -36,9 +38,14 @@ void ViewGeometry::ZoomAboutCentre(double zoom) {
   ZoomAbout(zoom, QPointF(viewport_.width() / 2, viewport_.height() / 2));
 }
 
+double ViewGeometry::FitZoom() const {
+  return std::min(viewport_.width() / content_.width(), viewport_.height() / content_.height());
+}
+
+double ViewGeometry::MinZoom() const { return std::min(kMinZoom, FitZoom()); }
+
 void ViewGeometry::Fit() {
-  const double fit = std::min(viewport_.width() / content_.width(), viewport_.height() / content_.height());
-  zoom_ = std::clamp(fit, kMinZoom, kMaxZoom);
+  zoom_ = std::min(FitZoom(), kMaxZoom);
   Clamp();
 }
 

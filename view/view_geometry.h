@@ -8,9 +8,11 @@ namespace tessmo {
 
 // Where the repeated picture lies in a viewport: a zoom and the content point
 // shown at the viewport's top-left corner. Content smaller than the viewport
-// is centred; larger content never leaves a gap at an edge.
+// is centred, its edges on whole pixels; larger content never leaves a gap
+// at an edge.
 class ViewGeometry {
  public:
+  // The zoom can go down to this, or further where fitting the content needs it.
   static constexpr double kMinZoom = 1.0 / 16;
   static constexpr double kMaxZoom = 32.0;
 
@@ -21,11 +23,16 @@ class ViewGeometry {
   double Zoom() const { return zoom_; }
   QPointF Origin() const { return origin_; }
 
-  // The zoom limited to kMinZoom..kMaxZoom; the content point under
+  // The zoom that shows the whole content, and the smallest zoom allowed:
+  // kMinZoom, or the fitting zoom where that is smaller.
+  double FitZoom() const;
+  double MinZoom() const;
+
+  // The zoom limited to MinZoom()..kMaxZoom; the content point under
   // `view_point` stays there unless an edge must be kept.
   void ZoomAbout(double zoom, QPointF view_point);
   void ZoomAboutCentre(double zoom);
-  // The largest zoom that shows the whole content, centred.
+  // FitZoom() (at most kMaxZoom), centred.
   void Fit();
   void PanBy(QPointF view_delta);
   void SetOrigin(QPointF origin);

@@ -22,8 +22,10 @@
 #include "platform/application.h"
 #include "platform/clipboard.h"
 #include "platform/handler_dispatch.h"
-#include "picture/bitmap_surface.h"
+#include "view/image_planes.h"
 #include "view/picture_files.h"
+#include "view/reduced_levels.h"
+#include "view/stoppable_reads.h"
 #include "view/tile_maker.h"
 #include "view/tiled_view.h"
 
@@ -59,8 +61,16 @@ FileStamp StampOf(const QString& file_name) {
   return {info.lastModified().toUTC(), info.size()};
 }
 
-SeamMeasure SeamsOf(QImage image) {
-  return MeasureSeams(BitmapSurface(image));
+// The seams of a picture's colours, as tessmo-tile --report measures them;
+// raises EAbort once `stop` is set.
+SeamMeasure SeamsOf(const QImage& image, const std::atomic<bool>& stop) {
+  return MeasureSeams(StoppableReads(ImagePlane::Reading(image, ImagePlane::Channel::kColors), stop));
+}
+
+const std::atomic<bool> kNeverStop{false};
+
+bool Small(const QImage& image, long long pixels) {
+  return static_cast<long long>(image.width()) * image.height() <= pixels;
 }
 
 QString RepeatText(int n) { return QStringLiteral("%1 x %1").arg(n); }
@@ -73,6 +83,13 @@ QString LocalFileOf(const QMimeData* data) {
 }
 
 }  // namespace
+
+// A picture read whole on the reading thread, and what was known of its file before.
+struct ViewWindow::OpenedFile {
+  QImage image;
+  FileStamp stamp;
+  TileFormat save_format;
+};
 
 ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QString::fromLatin1(kProgramName));
@@ -238,22 +255,34 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
   settings.setValue(QLatin1String(key::kGeometry), saveGeometry());
   settings.setValue(QLatin1String(key::kRepeat), view_->Repeat());
   settings.setValue(QLatin1String(key::kCoefficient), coefficient_->Value());
-  maker_->Cancel();
+  // The window closes once every thread of its has ended: a sweep stops at
+  // its next column, a read that cannot be stopped is waited for.
+  maker_->Stop();
+  jobs_.StopAll();
   event->accept();
 }
 
 void ViewWindow::UpdateActions() {
-  const bool have_source = !source_.isNull();
-  const bool have_tile = !tile_.isNull();
+  const bool have_source = !source_.image.isNull();
+  const bool have_tile = !tile_.image.isNull();
   save_->setEnabled(have_tile);
   copy_->setEnabled(have_source);
   make_tile_->setEnabled(have_source);
-  cancel_->setEnabled(maker_->Busy());
+  cancel_->setEnabled(maker_->Busy() || Reading());
   show_tile_->setEnabled(have_tile);
-  progress_->setVisible(maker_->Busy());
+  // A read says nothing of how far it is; a tile does.
+  if (maker_->Busy()) {
+    progress_->setRange(0, 100);
+  } else if (Reading()) {
+    progress_->setRange(0, 0);
+  }
+  progress_->setVisible(maker_->Busy() || Reading());
+  if (!Reading()) statusBar()->clearMessage();
 }
 
 bool ViewWindow::Busy() const { return maker_->Busy(); }
+
+bool ViewWindow::Reading() const { return jobs_.Running(reading_); }
 
 // ---------------------------------------------------------------- files
 
@@ -268,32 +297,91 @@ void ViewWindow::OpenClick() {
   OpenFile(dialog.selectedFiles().first());
 }
 
-void ViewWindow::OpenFile(const QString& file_name) {
-  LoadSource(file_name);
+void ViewWindow::OpenFile(const QString& file_name) { Read(file_name, false); }
+
+// Off the interface thread, so the window keeps painting and taking keys;
+// the picture and tile shown stay until the new picture is read whole.
+void ViewWindow::Read(const QString& file_name, bool reload) {
+  jobs_.Cancel(reading_);
+  reading_ = jobs_.Start(kReadThreadName, [this, file_name, reload](const BackgroundJobs::Job&) -> BackgroundJobs::Outcome {
+    try {
+      const FileStamp stamp = StampOf(file_name);
+      OpenedFile opened{LoadPictureFile(file_name), stamp, SaveFormatOf(file_name)};
+      return [this, file_name, reload, opened] { PictureRead(file_name, reload, opened); };
+    } catch (...) {
+      return [this, file_name, reload, error = std::current_exception()] { ReadFailed(file_name, reload, error); };
+    }
+  });
+  statusBar()->showMessage(tr("Reading %1...").arg(QFileInfo(file_name).fileName()));
+  UpdateActions();
+}
+
+void ViewWindow::PictureRead(const QString& file_name, bool reload, const OpenedFile& opened) {
+  const bool had_tile = !tile_.image.isNull() || maker_->Busy();
   maker_->Cancel();
   remake_timer_.stop();
-  show_tile_->setChecked(false);
-  file_name_ = QFileInfo(file_name).absoluteFilePath();
-  Watch(file_name_);
-  RememberFile(file_name_);
-  setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(file_name_).fileName(), QString::fromLatin1(kProgramName)));
-  picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
+  stamp_ = opened.stamp;
+  save_format_ = opened.save_format;
+  SetShown(source_, opened.image);
+  SetShown(tile_, QImage());
+  picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.image.width()).arg(source_.image.height()));
+  // A changed file of a picture small enough is tiled again at once.
+  const bool remake = reload && had_tile && Small(source_.image, kLiveRemakePixels);
+  if (!remake) show_tile_->setChecked(false);
+  if (!reload) {
+    file_name_ = QFileInfo(file_name).absoluteFilePath();
+    Watch(file_name_);
+    RememberFile(file_name_);
+    setWindowTitle(QStringLiteral("%1 - %2").arg(QFileInfo(file_name_).fileName(), QString::fromLatin1(kProgramName)));
+  }
   ShowCurrent();
+  emit PictureShown();
+  if (remake) MakeTileClick();
 }
 
-void ViewWindow::LoadSource(const QString& file_name) {
-  const FileStamp stamp = StampOf(file_name);
-  QImage loaded = LoadPictureFile(file_name);
-  source_ = std::move(loaded);
-  stamp_ = stamp;
-  source_seams_ = SeamsOf(source_);
-  SetTile(QImage());
+void ViewWindow::ReadFailed(const QString& file_name, bool reload, const std::exception_ptr& error) {
+  UpdateActions();
+  if (!reload) ForgetFile(QFileInfo(file_name).absoluteFilePath());
+  std::rethrow_exception(error);
 }
 
-void ViewWindow::SetTile(const QImage& tile) {
-  tile_ = tile;
-  tile_seams_.reset();
-  if (!tile_.isNull()) tile_seams_ = SeamsOf(tile_);
+// The seams and the levels of a large picture follow it: they start once it
+// has been painted, so the first paint has the cores to itself.
+void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
+  jobs_.Cancel(shown.levels_job);
+  jobs_.Cancel(shown.seams_job);
+  shown = ShownPicture();
+  shown.image = image;
+  if (image.isNull()) return;
+  if (Small(image, kSeamsAtOncePixels)) {
+    shown.seams = SeamsOf(image, kNeverStop);
+  }
+  QTimer::singleShot(0, this, [this, &shown, key = image.cacheKey()] {
+    if (shown.image.cacheKey() == key) Dispatch([this, &shown] { FollowUp(shown); });
+  });
+}
+
+void ViewWindow::FollowUp(ShownPicture& shown) {
+  const QImage image = shown.image;
+  if (!shown.seams && shown.seams_job == 0) {
+    shown.seams_job = jobs_.Start("tessmo seams", [this, &shown, image](const BackgroundJobs::Job& job) {
+      const SeamMeasure seams = SeamsOf(image, job.Stop());
+      return [this, &shown, seams] {
+        shown.seams = seams;
+        seam_label_->setText(SeamText());
+      };
+    });
+  }
+  // The view makes the levels of a small picture itself, as it shows it.
+  if (!Small(image, TiledView::kLevelsAtOncePixels) && shown.levels_job == 0) {
+    shown.levels_job = jobs_.Start("tessmo levels", [this, &shown, image](const BackgroundJobs::Job& job) {
+      std::shared_ptr<const ReducedLevels> levels = ReducedLevels::Make(image, &job.Stop());
+      return [this, &shown, levels] {
+        shown.levels = levels;
+        view_->SetLevels(levels);
+      };
+    });
+  }
 }
 
 void ViewWindow::Watch(const QString& file_name) {
@@ -315,14 +403,7 @@ void ViewWindow::WatchedFileChanged() {
 
 void ViewWindow::ReloadTimeout() {
   if (file_name_.isEmpty() || !QFileInfo::exists(file_name_) || StampOf(file_name_) == stamp_) return;
-  const bool had_tile = !tile_.isNull() || maker_->Busy();
-  LoadSource(file_name_);
-  picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.width()).arg(source_.height()));
-  maker_->Cancel();
-  const bool remake = had_tile && static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
-  if (!remake) show_tile_->setChecked(false);
-  ShowCurrent();
-  if (remake) MakeTileClick();
+  Read(file_name_, true);
 }
 
 void ViewWindow::RememberFile(const QString& file_name) {
@@ -333,6 +414,14 @@ void ViewWindow::RememberFile(const QString& file_name) {
   while (recent.size() > kMaxRecentFiles) recent.removeLast();
   settings.setValue(QLatin1String(key::kRecent), recent);
   settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(file_name).absolutePath());
+  RebuildRecentMenu();
+}
+
+void ViewWindow::ForgetFile(const QString& file_name) {
+  QSettings settings;
+  QStringList recent = settings.value(QLatin1String(key::kRecent)).toStringList();
+  if (recent.removeAll(file_name) == 0) return;
+  settings.setValue(QLatin1String(key::kRecent), recent);
   RebuildRecentMenu();
 }
 
@@ -347,21 +436,22 @@ void ViewWindow::RebuildRecentMenu() {
 }
 
 void ViewWindow::SaveClick() {
-  if (tile_.isNull()) return;
+  if (tile_.image.isNull()) return;
   QSettings settings;
   QFileDialog dialog(this, tr("Save Tile As"), settings.value(QLatin1String(key::kLastFolder)).toString());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(SaveFilters());
+  dialog.selectNameFilter(SaveFilterOf(save_format_));
   if (!file_name_.isEmpty()) dialog.selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("-tile"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = WithFilterExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
-  SaveTileFile(tile_, chosen);
+  SaveTileFile(tile_.image, chosen);
   settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(chosen).absolutePath());
 }
 
 void ViewWindow::CopyClick() {
-  const QImage& shown = tile_.isNull() ? source_ : tile_;
+  const QImage& shown = tile_.image.isNull() ? source_.image : tile_.image;
   if (!shown.isNull()) AssignToClipboard(shown);
 }
 
@@ -379,21 +469,24 @@ void ViewWindow::dropEvent(QDropEvent* event) {
 // ---------------------------------------------------------------- the tile
 
 void ViewWindow::MakeTileClick() {
-  if (source_.isNull()) return;
+  if (source_.image.isNull()) return;
   remake_timer_.stop();
-  maker_->Start(source_, coefficient_->Value());
+  maker_->Start(source_.image, coefficient_->Value());
   progress_->setValue(0);
   UpdateActions();
 }
 
 void ViewWindow::CancelClick() {
   remake_timer_.stop();
+  jobs_.Cancel(reading_);
   maker_->Cancel();
+  UpdateActions();
 }
 
 void ViewWindow::CoefficientEdited() {
-  const bool small = static_cast<long long>(source_.width()) * source_.height() <= kLiveRemakePixels;
-  if (source_.isNull() || !small || (tile_.isNull() && !maker_->Busy())) return;
+  if (source_.image.isNull() || !Small(source_.image, kLiveRemakePixels) || (tile_.image.isNull() && !maker_->Busy())) {
+    return;
+  }
   // Each change restarts the wait, and the run going on stops at once.
   maker_->Cancel();
   remake_timer_.start();
@@ -407,8 +500,8 @@ void ViewWindow::TileProgress(int percent) {
 
 void ViewWindow::TileFinished(const QImage& tile, int, qint64 source_key) {
   // A run that ended as another picture was opened made the tile of the old one.
-  if (source_key != source_.cacheKey()) return TileEnded();
-  SetTile(tile);
+  if (source_key != source_.image.cacheKey()) return TileEnded();
+  SetShown(tile_, tile);
   show_tile_->setChecked(true);
   ShowCurrent();
   TileEnded();
@@ -435,21 +528,24 @@ void ViewWindow::SetRepeat(int repeat) {
 }
 
 void ViewWindow::ShowCurrent() {
-  const bool tile = show_tile_->isChecked() && !tile_.isNull();
-  view_->SetImage(tile ? tile_ : source_);
+  const ShownPicture& shown = show_tile_->isChecked() && !tile_.image.isNull() ? tile_ : source_;
+  view_->SetImage(shown.image, shown.levels);
   seam_label_->setText(SeamText());
   UpdateActions();
 }
 
 QString ViewWindow::SeamText() const {
-  if (!source_seams_) return {};
-  const SeamMeasure& before = *source_seams_;
-  if (!tile_seams_) return QString::fromStdString("seam x " + before.x.Text() + ", y " + before.y.Text());
-  const SeamMeasure& after = *tile_seams_;
+  if (!source_.seams) return {};
+  const SeamMeasure& before = *source_.seams;
+  if (!tile_.seams) return QString::fromStdString("seam x " + before.x.Text() + ", y " + before.y.Text());
+  const SeamMeasure& after = *tile_.seams;
   return QString::fromStdString("seam x " + before.x.Text() + " -> " + after.x.Text() + ", y " + before.y.Text() +
                                 " -> " + after.y.Text());
 }
 
-void ViewWindow::ShowZoom(double zoom) { zoom_label_->setText(QStringLiteral("%1%").arg(zoom * 100, 0, 'f', 1)); }
+// An empty window has no zoom to tell.
+void ViewWindow::ShowZoom(double zoom) {
+  zoom_label_->setText(source_.image.isNull() ? QString() : QStringLiteral("%1%").arg(zoom * 100, 0, 'f', 1));
+}
 
 }  // namespace tessmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include <QActionGroup>
@@ -10,7 +11,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "formats/tile_format.h"
 #include "tile/seam_measure.h"
+#include "view/background_jobs.h"
 
 class QAction;
 class QComboBox;
@@ -20,6 +23,7 @@ class QProgressBar;
 
 namespace tessmo {
 
+class ReducedLevels;
 class SpinEdit;
 class TiledView;
 class TileMaker;
@@ -32,31 +36,49 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// A picture the window shows, and what is worked out of it once it shows.
+struct ShownPicture {
+  QImage image;
+  std::shared_ptr<const ReducedLevels> levels;
+  std::optional<SeamMeasure> seams;
+  BackgroundJobs::Id levels_job = 0;
+  BackgroundJobs::Id seams_job = 0;
+};
+
 class ViewWindow : public QMainWindow {
   Q_OBJECT
 
  public:
   // Pictures up to this many pixels are remade as the coefficient changes.
   static constexpr long long kLiveRemakePixels = 4LL * 1024 * 1024;
+  // Pictures up to this many pixels have their seams measured before they
+  // show; larger ones show first.
+  static constexpr long long kSeamsAtOncePixels = 1LL << 20;
   static constexpr int kRemakeDelayMs = 400;
   static constexpr int kReloadDelayMs = 250;
   static constexpr int kMaxRecentFiles = 8;
+  // The thread that reads a picture is named so.
+  static constexpr const char* kReadThreadName = "tessmo read";
 
   explicit ViewWindow(QWidget* parent = nullptr);
   ~ViewWindow() override;
 
-  // Opens `file_name` as the Open command does after its dialog; errors raise.
+  // Reads `file_name` on a thread of its own, as the Open command does after
+  // its dialog; the picture shows once it is read whole (PictureShown), and
+  // a failure is shown in the error box.
   void OpenFile(const QString& file_name);
 
   TiledView* View() const { return view_; }
   SpinEdit* Coefficient() const { return coefficient_; }
-  const QImage& Source() const { return source_; }
-  const QImage& Tile() const { return tile_; }
+  const QImage& Source() const { return source_.image; }
+  const QImage& Tile() const { return tile_.image; }
   QString FileName() const { return file_name_; }
   QString SeamText() const;
   bool Busy() const;
+  bool Reading() const;
 
  signals:
+  void PictureShown();
   void TileReady();
 
  protected:
@@ -89,10 +111,15 @@ class ViewWindow : public QMainWindow {
   void TileEnded();
   void TileFailed(const std::exception_ptr& error);
 
-  void LoadSource(const QString& file_name);
-  void SetTile(const QImage& tile);
+  struct OpenedFile;
+  void Read(const QString& file_name, bool reload);
+  void PictureRead(const QString& file_name, bool reload, const OpenedFile& opened);
+  void ReadFailed(const QString& file_name, bool reload, const std::exception_ptr& error);
+  void SetShown(ShownPicture& shown, const QImage& image);
+  void FollowUp(ShownPicture& shown);
   void Watch(const QString& file_name);
   void RememberFile(const QString& file_name);
+  void ForgetFile(const QString& file_name);
   void RebuildRecentMenu();
   void ShowCurrent();
   void ShowZoom(double zoom);
@@ -128,10 +155,13 @@ class ViewWindow : public QMainWindow {
 
   QString file_name_;
   FileStamp stamp_;
-  QImage source_;
-  QImage tile_;
-  std::optional<SeamMeasure> source_seams_;
-  std::optional<SeamMeasure> tile_seams_;
+  // The format Save Tile As offers first: the source's where it can be written.
+  TileFormat save_format_ = TileFormat::Png;
+  ShownPicture source_;
+  ShownPicture tile_;
+  // Last: ended first, so no job outlives what its outcome changes.
+  BackgroundJobs jobs_;
+  BackgroundJobs::Id reading_ = 0;
 };
 
 }  // namespace tessmo

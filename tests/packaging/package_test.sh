@@ -64,8 +64,12 @@ else
 fi
 
 tile=$root/usr/bin/tessmo-tile
-banner=$("$tile" --version) || fail "unpacked tessmo-tile --version failed"
-[[ "$banner" == *"√0.01j"* ]] || fail "unpacked tessmo-tile --version says: $banner"
+# Each tool names the package's version first, the window's version text after it.
+for tool in tessmo-tile tessmo-view; do
+  banner=$(env -u DISPLAY QT_QPA_PLATFORM=offscreen "$root/usr/bin/$tool" --version) ||
+    fail "unpacked $tool --version failed"
+  [[ "$banner" == "$tool $version "*"√0.01j"* ]] || fail "unpacked $tool --version says: $banner"
+done
 "$tile" -k 37 "$picture" "$scratch/packaged.bmp" || fail "unpacked tessmo-tile could not make a tile"
 "$reference" -k 37 "$picture" "$scratch/reference.bmp"
 cmp "$scratch/packaged.bmp" "$scratch/reference.bmp" || fail "the unpacked tessmo-tile makes another tile than the build tree's"

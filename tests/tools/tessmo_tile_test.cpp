@@ -17,6 +17,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/tools/tool_runner.h"
+#include "version/version.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +230,7 @@ TEST_F(TessmoTile, HelpListsEveryOptionAndVersionGoesToStandardOutput) {
   const Outcome version = Run({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_NE(version.out.find("√0.01j"), std::string::npos);
+  EXPECT_EQ(version.out.rfind(std::string("tessmo-tile ") + tessmo::kReleaseVersion + " ", 0), 0u) << version.out;
 }
 
 TEST_F(TessmoTile, ShowsAProgressBarOnlyOnATerminal) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # tessmo-view's command line: help and version without a display (exit 1 when
 # they cannot be written), exit 2 with a message for what it does not take.
-#   command_line_test.sh TESSMO_VIEW
+#   command_line_test.sh TESSMO_VIEW VERSION
 set -uo pipefail
-view=$1
+view=$1 version=$2
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -22,7 +22,8 @@ tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
 
 expect 0 '^Usage: tessmo-view \[FILE\]' '' --help
-expect 0 '^tessmo-view (Tessmo) ver' '' --version
+# The release first, as scripts read it.
+expect 0 "^tessmo-view ${version//./\\.} (Tessmo ver " '' --version
 # Help is answered even with no display at all.
 out=$(env -u DISPLAY -u QT_QPA_PLATFORM timeout 20 "$view" --help) || fail "--help needs a display"
 # Text that cannot be written is a failure: a full disk, a closed descriptor.

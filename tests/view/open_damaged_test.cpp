@@ -1,36 +1,57 @@
 // The viewer's Open on pictures cut in half: the same refusal as tessmo-tile's,
-// raised to the window's error box, and the window keeps what it showed.
+// in the window's error box once the read in the background has failed, and
+// the window keeps what it showed.
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
-#include "picture/graphic_error.h"
 #include "tests/formats/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/modal_answerer.h"
 #include "view/view_window.h"
 
 namespace tessmo {
 namespace {
 
-TEST(ViewerOpen, APictureCutInHalfRaisesTheBadPictureMessage) {
+constexpr int kWaitMs = 30000;
+
+bool ProcessEventsUntil(const std::function<bool()>& done) {
+  const QDeadlineTimer deadline(kWaitMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+TEST(ViewerOpen, APictureCutInHalfShowsTheBadPictureMessage) {
   test::TempFolder folder;
   ViewWindow window;
+  window.show();
+  ModalAnswerer answerer;
   test::MakePicture("png", folder / "whole.png");
   window.OpenFile(QString::fromStdString((folder / "whole.png").string()));
+  ASSERT_TRUE(ProcessEventsUntil([&] { return !window.Source().isNull(); })) << "the whole picture never showed";
   const QImage shown = window.Source();
   for (const char* kind : {"jpeg-big", "gif-big"}) {
     const std::filesystem::path file = folder / kind;
     test::MakePicture(kind, file);
     std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
-    try {
-      window.OpenFile(QString::fromStdString(file.string()));
-      ADD_FAILURE() << kind << ": opened";
-    } catch (const EInvalidGraphic& error) {
-      EXPECT_EQ(error.Message(), "ファイル " + file.string() + " の画像が不正です (画像の途中でファイルが終わっています)") << kind;
-    }
+    answerer.Expect(ModalAnswerer::PressOk());
+    window.OpenFile(QString::fromStdString(file.string()));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return answerer.AllAnswered() && !QApplication::activeModalWidget(); }))
+        << kind << ": no error box";
+    ASSERT_FALSE(answerer.seen.empty());
+    EXPECT_EQ(answerer.seen.back().text.toStdString(),
+              "ファイル " + file.string() + " の画像が不正です (画像の途中でファイルが終わっています)。")
+        << kind;
     EXPECT_EQ(window.Source(), shown) << kind;
   }
+  EXPECT_EQ(answerer.unexpected, 0);
 }
 
 }  // namespace

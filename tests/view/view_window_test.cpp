@@ -4,8 +4,10 @@
 // disk, and the settings in a file the test owns.
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +21,8 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStatusBar>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -30,6 +34,7 @@
 #include "../ui/modal_answerer.h"
 #include "controls/spin_edit.h"
 #include "picture/picture_loader.h"
+#include "tests/support/thread_names.h"
 #include "view/tile_maker.h"
 #include "view/tiled_view.h"
 #include "view/view_window.h"
@@ -80,8 +85,19 @@ class ViewWindowTest : public QObject {
   void liveRemakeNotForLargePictures();
   void liveRemakeCancelsTheRunGoingOn();
   void tileFaultShownAndWindowGoesOn();
+  void progressReachesTheEndOnlyWithTheTile();
+  void lateCancelKeepsTheOldTile();
+  void quitDuringATileEndsItsThreads();
 
   void openFailureKeepsPicture();
+  void openReadsOffTheInterfaceThread();
+  void escapeCancelsAReadAndKeepsPictureAndTile();
+  void secondOpenReplacesTheFirst();
+  void largePictureShowsBeforeItsSeamFigures();
+  void recentFileThatFailsIsDropped();
+  void emptyWindowShowsNoZoom();
+  void saveOffersTheSourceFormat_data();
+  void saveOffersTheSourceFormat();
   void dropOpensFile();
   void changedFileReloaded();
   void saveAndCopyTile();
@@ -101,6 +117,8 @@ class ViewWindowTest : public QObject {
   QImage Grab() const { return window_->View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
   void NewWindow();
   void Activate();
+  // Waits, taking no events, until no thread has that name.
+  static bool ThreadEnds(const char* name);
 
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<QTemporaryDir> settings_dir_;
@@ -145,8 +163,10 @@ MemorySurface ViewWindowTest::WritePattern(const QString& name, int width, int h
 }
 
 void ViewWindowTest::Open(const QString& path) {
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
   answerer_->Expect(ModalAnswerer::TypeName(path));
   Action("open")->trigger();
+  QVERIFY(shown.wait(kWaitMs));
   QCOMPARE(window_->FileName(), QFileInfo(path).absoluteFilePath());
   Activate();
 }
@@ -155,6 +175,12 @@ void ViewWindowTest::Activate() {
   // A closed dialog leaves no window active on the offscreen platform.
   window_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+}
+
+bool ViewWindowTest::ThreadEnds(const char* name) {
+  QDeadlineTimer deadline(kWaitMs);
+  while (tessmo::test::ThreadNamed(name) && !deadline.hasExpired()) QThread::msleep(1);
+  return !tessmo::test::ThreadNamed(name);
 }
 
 void ViewWindowTest::MakeTileAndWait() {
@@ -486,6 +512,83 @@ void ViewWindowTest::tileFaultShownAndWindowGoesOn() {
   MakeTileAndWait();
 }
 
+// The bar never shows a whole tile that is not there yet: the last step is
+// the tile handed over, and then the bar is gone.
+void ViewWindowTest::progressReachesTheEndOnlyWithTheTile() {
+  WritePattern(QStringLiteral("p.bmp"), 2048, 1024);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  QProgressBar* progress = window_->findChild<QProgressBar*>();
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  std::vector<int> reported;
+  std::vector<int> shown;
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int percent) {
+    reported.push_back(percent);
+    shown.push_back(progress->isVisible() ? progress->value() : -1);
+  });
+  MakeTileAndWait();
+  // The first value is always reported, the others as the interface takes them.
+  QVERIFY(!reported.empty());
+  QVERIFY2(*std::max_element(reported.begin(), reported.end()) < 100, "the progress was full before the tile came");
+  QVERIFY(std::is_sorted(reported.begin(), reported.end()));
+  QCOMPARE(shown, reported);
+  QVERIFY(!progress->isVisible());
+}
+
+// Esc after the tile is made but before it replaces the old one: the old
+// one stays.
+void ViewWindowTest::lateCancelKeepsTheOldTile() {
+  WritePattern(QStringLiteral("p.bmp"), 64, 48);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  MakeTileAndWait();
+  const QImage first = window_->Tile();
+  window_->Coefficient()->SetValue(70);
+  QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
+  const int threads = tessmo::test::ThreadCount();
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QVERIFY(tessmo::test::ThreadCount() > threads);
+  // The sweep has ended, its threads with it; the tile waits for the
+  // interface to take it, which takes no events meanwhile.
+  QDeadlineTimer deadline(kWaitMs);
+  while (tessmo::test::ThreadCount() > threads && !deadline.hasExpired()) QThread::msleep(1);
+  QCOMPARE(tessmo::test::ThreadCount(), threads);
+  QVERIFY(window_->Busy());
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  QVERIFY(!window_->Busy());
+  QTest::qWait(100);
+  QCOMPARE(ready.count(), 0);
+  QCOMPARE(window_->Tile(), first);
+  QCOMPARE(window_->View()->Image(), first);
+}
+
+// Ctrl+Q during a tile, before it is handed over: the window closes with the
+// tile's threads gone and the tile thrown away (the time it takes is in
+// bench_view_large).
+void ViewWindowTest::quitDuringATileEndsItsThreads() {
+  WritePattern(QStringLiteral("big.bmp"), 4096, 2048);
+  Open(PathOf(QStringLiteral("big.bmp")));
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
+  bool quit = false;
+  bool busy_at_quit = false;
+  bool thread_after_quit = true;
+  connect(maker, &tessmo::TileMaker::Progress, this, [&](int) {
+    if (quit) return;
+    quit = true;
+    busy_at_quit = window_->Busy();
+    QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
+    thread_after_quit = tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
+  QTRY_VERIFY_WITH_TIMEOUT(quit, kWaitMs);
+  QVERIFY(busy_at_quit);
+  QVERIFY(!window_->isVisible());
+  QVERIFY(!thread_after_quit);
+  QVERIFY(!window_->Busy());
+  QTest::qWait(50);
+  QCOMPARE(ready.count(), 0);
+  QVERIFY(window_->Tile().isNull());
+}
+
 // ---------------------------------------------------------------- files
 
 void ViewWindowTest::openFailureKeepsPicture() {
@@ -499,11 +602,143 @@ void ViewWindowTest::openFailureKeepsPicture() {
   answerer_->Expect(ModalAnswerer::TypeName(broken.fileName()));
   answerer_->Expect(ModalAnswerer::PressOk());
   Action("open")->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(answerer_->AllAnswered() && !QApplication::activeModalWidget(), kWaitMs);
   Activate();
   QCOMPARE(answerer_->seen.back().text, QString::fromUtf8("ビットマップイメージが不正です。"));
   QCOMPARE(answerer_->seen.back().icon, QMessageBox::Critical);
   QCOMPARE(window_->Source(), before);
   QCOMPARE(window_->FileName(), PathOf(QStringLiteral("p.bmp")));
+}
+
+// The read runs on a thread of its own: Open returns at once, the window
+// says what it reads, and the picture comes when it is read whole.
+void ViewWindowTest::openReadsOffTheInterfaceThread() {
+  const MemorySurface picture = WritePattern(QStringLiteral("p.bmp"), 300, 200);
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
+  window_->OpenFile(PathOf(QStringLiteral("p.bmp")));
+  QVERIFY(window_->Reading());
+  QVERIFY(window_->Source().isNull());
+  QVERIFY(window_->findChild<QProgressBar*>()->isVisible());
+  QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("Reading p.bmp..."));
+  QVERIFY(Action("cancel")->isEnabled());
+  QVERIFY(shown.wait(kWaitMs));
+  QVERIFY(!window_->Reading());
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Source()), picture), QString());
+  QCOMPARE(window_->statusBar()->currentMessage(), QString());
+  QVERIFY(!window_->findChild<QProgressBar*>()->isVisible());
+  QVERIFY(ThreadEnds(ViewWindow::kReadThreadName));
+}
+
+// Esc during a read: the read is let finish and thrown away, and the
+// picture and tile shown before stay.
+void ViewWindowTest::escapeCancelsAReadAndKeepsPictureAndTile() {
+  WritePattern(QStringLiteral("a.bmp"), 40, 30);
+  WritePattern(QStringLiteral("b.bmp"), 50, 20);
+  Open(PathOf(QStringLiteral("a.bmp")));
+  MakeTileAndWait();
+  const QImage source = window_->Source();
+  const QImage tile = window_->Tile();
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
+  window_->OpenFile(PathOf(QStringLiteral("b.bmp")));
+  QCOMPARE(window_->Tile(), tile);
+  QTest::keyClick(window_.get(), Qt::Key_Escape);
+  QVERIFY(!window_->Reading());
+  QVERIFY(ThreadEnds(ViewWindow::kReadThreadName));
+  QTest::qWait(100);
+  QCOMPARE(shown.count(), 0);
+  QCOMPARE(window_->Source(), source);
+  QCOMPARE(window_->Tile(), tile);
+  QCOMPARE(window_->View()->Image(), tile);
+  QCOMPARE(window_->FileName(), PathOf(QStringLiteral("a.bmp")));
+}
+
+void ViewWindowTest::secondOpenReplacesTheFirst() {
+  WritePattern(QStringLiteral("a.bmp"), 40, 30);
+  const MemorySurface second = WritePattern(QStringLiteral("b.bmp"), 50, 20);
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
+  window_->OpenFile(PathOf(QStringLiteral("a.bmp")));
+  window_->OpenFile(PathOf(QStringLiteral("b.bmp")));
+  QVERIFY(shown.wait(kWaitMs));
+  QVERIFY(ThreadEnds(ViewWindow::kReadThreadName));
+  QTest::qWait(100);
+  QCOMPARE(shown.count(), 1);
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Source()), second), QString());
+  QCOMPARE(window_->FileName(), PathOf(QStringLiteral("b.bmp")));
+}
+
+// Above a megapixel the picture shows first; its seam figures and reduced
+// levels follow from threads of their own.
+void ViewWindowTest::largePictureShowsBeforeItsSeamFigures() {
+  WritePattern(QStringLiteral("p.bmp"), 2048, 1024);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  QTRY_VERIFY_WITH_TIMEOUT(!window_->SeamText().isEmpty(), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(window_->View()->HasLevels(), kWaitMs);
+  const QString before = window_->SeamText();
+  QVERIFY2(!before.contains(QStringLiteral("->")), qPrintable(before));
+  MakeTileAndWait();
+  QTRY_VERIFY_WITH_TIMEOUT(window_->SeamText().contains(QStringLiteral("->")), kWaitMs);
+  QVERIFY(window_->SeamText().startsWith(before.left(before.indexOf(u','))));
+  QTRY_VERIFY_WITH_TIMEOUT(window_->View()->HasLevels(), kWaitMs);
+}
+
+void ViewWindowTest::recentFileThatFailsIsDropped() {
+  WritePattern(QStringLiteral("a.bmp"), 8, 8);
+  WritePattern(QStringLiteral("b.bmp"), 9, 9);
+  Open(PathOf(QStringLiteral("a.bmp")));
+  Open(PathOf(QStringLiteral("b.bmp")));
+  QVERIFY(QFile::remove(PathOf(QStringLiteral("a.bmp"))));
+  auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
+  QCOMPARE(recent->actions().size(), 2);
+  answerer_->Expect(ModalAnswerer::PressOk());
+  recent->actions().at(1)->trigger();
+  QTRY_VERIFY_WITH_TIMEOUT(answerer_->AllAnswered() && !QApplication::activeModalWidget(), kWaitMs);
+  Activate();
+  QCOMPARE(window_->FileName(), PathOf(QStringLiteral("b.bmp")));
+  QCOMPARE(recent->actions().size(), 1);
+  QCOMPARE(recent->actions().at(0)->text(), PathOf(QStringLiteral("b.bmp")));
+  QCOMPARE(QSettings().value(QStringLiteral("files/recent")).toStringList(), QStringList{PathOf(QStringLiteral("b.bmp"))});
+}
+
+void ViewWindowTest::emptyWindowShowsNoZoom() {
+  auto* zoom = window_->statusBar()->findChildren<QLabel*>().last();
+  QCOMPARE(zoom->text(), QString());
+  WritePattern(QStringLiteral("p.bmp"), 64, 48);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  QCOMPARE(zoom->text(), QStringLiteral("%1%").arg(window_->View()->Zoom() * 100, 0, 'f', 1));
+}
+
+void ViewWindowTest::saveOffersTheSourceFormat_data() {
+  QTest::addColumn<QString>("source");
+  QTest::addColumn<QByteArray>("written_as");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("saved");
+  QTest::newRow("PNG source saves PNG") << "in.png" << QByteArray("png") << "PNG (*.png)" << "out.png";
+  QTest::newRow("JPEG source saves JPEG") << "in.jpg" << QByteArray("jpeg") << "JPEG (*.jpg *.jpeg)" << "out.jpg";
+  QTest::newRow("TIFF source saves TIFF") << "in.tif" << QByteArray("tiff") << "TIFF (*.tif *.tiff)" << "out.tif";
+  QTest::newRow("BMP source saves BMP") << "in.bmp" << QByteArray("bmp") << "BMP (*.bmp)" << "out.bmp";
+  QTest::newRow("PPM source saves PNG") << "in.ppm" << QByteArray("ppm") << "PNG (*.png)" << "out.png";
+  QTest::newRow("JPEG named .png saves JPEG") << "photo.png" << QByteArray("jpeg") << "JPEG (*.jpg *.jpeg)"
+                                               << "out.jpg";
+}
+
+void ViewWindowTest::saveOffersTheSourceFormat() {
+  QFETCH(QString, source);
+  QFETCH(QByteArray, written_as);
+  QFETCH(QString, filter);
+  QFETCH(QString, saved);
+  QImage picture(24, 16, QImage::Format_RGB32);
+  picture.fill(qRgb(90, 140, 200));
+  QVERIFY(picture.save(PathOf(source), written_as.constData()));
+  Open(PathOf(source));
+  MakeTileAndWait();
+  QString offered;
+  answerer_->Expect([&offered, this](QWidget* modal) {
+    offered = qobject_cast<QFileDialog*>(modal)->selectedNameFilter();
+    ModalAnswerer::TypeName(PathOf(QStringLiteral("out")))(modal);
+  });
+  QTest::keyClick(window_.get(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(offered, filter);
+  QVERIFY2(QFile::exists(PathOf(saved)), qPrintable(QDir(dir_->path()).entryList().join(u' ')));
 }
 
 void ViewWindowTest::dropOpensFile() {
@@ -515,7 +750,9 @@ void ViewWindowTest::dropOpensFile() {
   QCoreApplication::sendEvent(window_.get(), &enter);
   QVERIFY(enter.isAccepted());
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
   QCoreApplication::sendEvent(window_.get(), &drop);
+  QVERIFY(shown.wait(kWaitMs));
   QCOMPARE(FirstDifference(SurfaceOf(window_->Source()), picture), QString());
 
   // Something that is not a file is refused at the door.
@@ -600,7 +837,9 @@ void ViewWindowTest::settingsKeptInTheirFile() {
   QCOMPARE(window_->geometry(), QRect(70, 90, 900, 650));
   auto* recent = window_->findChild<QMenu*>(QStringLiteral("recentMenu"));
   QCOMPARE(recent->actions().size(), 2);
+  QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
   recent->actions().at(1)->trigger();
+  QVERIFY(shown.wait(kWaitMs));
   QCOMPARE(window_->FileName(), PathOf(QStringLiteral("a.bmp")));
   // The open dialog starts in the last folder.
   QString started_in;

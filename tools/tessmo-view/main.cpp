@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
   // Answered without a display; text that cannot be written is a failure.
   if (Asks(argc, argv, "--help")) return tessmo::PrintToStandardOutput(kName, kUsage) ? 0 : 1;
   if (Asks(argc, argv, "--version")) {
-    const std::string version = std::string(kName) + " (Tessmo) ver " + tessmo::kVersionText + "\n";
-    return tessmo::PrintToStandardOutput(kName, version) ? 0 : 1;
+    return tessmo::PrintToStandardOutput(kName, tessmo::VersionLine(kName)) ? 0 : 1;
   }
   tessmo::RemoveTemporaryFilesOnInterrupt();
   QCoreApplication::setOrganizationName(QStringLiteral("Tessmo"));
