@@ -135,6 +135,7 @@ struct SweepCall {
   // for QuadrantSweepOver.
   const TileValues* tile = nullptr;
   BeforeSweep before{};
+  BlendVariant variant{};
 };
 
 struct SweepRun {
@@ -281,14 +282,15 @@ inline SweepRun RecordSweep(const MemorySurface& picture, std::int32_t coefficie
   const SweepOptions options{.threads = call.threads,
                              .reads_in_sweep_order = logs_reads,
                              .instructions = call.instructions,
-                             .pixels_per_thread = 1};
+                             .pixels_per_thread = 1,
+                             .variant = call.variant};
   run.fault = FaultOf([&] {
     try {
       if (call.literal) {
         if (in_place) {
-          QuadrantSweepLiteral(logged_writes, logged_writes, coefficient, hooks);
+          QuadrantSweepLiteral(logged_writes, logged_writes, coefficient, hooks, call.variant);
         } else {
-          QuadrantSweepLiteral(in, out, coefficient, hooks);
+          QuadrantSweepLiteral(in, out, coefficient, hooks, call.variant);
         }
       } else if (over) {
         if (call.before) call.before(written, written, hooks, options);
