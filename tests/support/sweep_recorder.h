@@ -13,6 +13,7 @@
 
 #include "tests/support/failing_source.h"
 #include "tests/support/fault_of.h"
+#include "tile/blend_variant.h"
 #include "tile/exception.h"
 #include "tile/memory_surface.h"
 #include "tile/packed_surface.h"
@@ -66,6 +67,14 @@ inline std::vector<SweepEvent> StepsOf(const std::vector<SweepEvent>& log, bool 
 }
 inline bool IsProgress(const SweepEvent& e) { return e.kind == SweepEvent::kProgress; }
 inline bool IsHookCall(const SweepEvent& e) { return e.IsHookCall(); }
+
+// The blends the tests name.
+inline constexpr BlendVariant kBlend{};
+inline constexpr BlendVariant kWrap{.wrap = true};
+inline constexpr BlendVariant kAlongX{.axis = BlendAxis::kX};
+inline constexpr BlendVariant kAlongY{.axis = BlendAxis::kY};
+inline constexpr BlendVariant kWrapAlongX{.wrap = true, .axis = BlendAxis::kX};
+inline constexpr BlendVariant kWrapAlongY{.wrap = true, .axis = BlendAxis::kY};
 
 // The colour a result starts with, so an unwritten pixel shows.
 inline constexpr TColor kUnwritten = 0x5A5A5A;

@@ -240,12 +240,6 @@ const std::vector<int> kMirrorThreads{1, 2, 5};
 // run into a third chunk.
 constexpr PictureCase kTall{"", 19, 600, 19};
 
-constexpr BlendVariant kWrap{.wrap = true};
-constexpr BlendVariant kAlongX{.axis = BlendAxis::kX};
-constexpr BlendVariant kAlongY{.axis = BlendAxis::kY};
-constexpr BlendVariant kWrapAlongX{.wrap = true, .axis = BlendAxis::kX};
-constexpr BlendVariant kWrapAlongY{.wrap = true, .axis = BlendAxis::kY};
-
 // clang-format off
 // The source read in the literal order: every read, write and hook call the same.
 INSTANTIATE_TEST_SUITE_P(ColumnsInOrder, SweepPaths, ::testing::ValuesIn(Rows({
