@@ -267,20 +267,11 @@ class UnitComputer {
 
   // Row `row`'s weights for columns x0 .. x0 + count - 1; what the estimates
   // leave open, as TableBlender::BeginColumn does it. Along one axis the
-  // other axis's weights stay 0, as they were made.
-  void Decide(int x0, int count, int row, RowWeights& into) {
-    if (units_.axis == BlendAxis::kX) {
-      for (int i = 0; i < count; ++i) {
-        const PairWeights& column = units_.along->weights[static_cast<std::size_t>(x0 + i)];
-        into.w1[static_cast<std::size_t>(i)] = column.near_weight;
-        into.w2[static_cast<std::size_t>(i)] = column.far_weight;
-      }
-      return;
-    }
-    if (units_.axis == BlendAxis::kY) {
-      const PairWeights& own = units_.along->weights[static_cast<std::size_t>(row)];
-      std::fill_n(into.w3.begin(), count, own.near_weight);
-      std::fill_n(into.w4.begin(), count, own.far_weight);
+  // other axis's weights stay 0, as they were made. Inlined: a call for each
+  // row would cost the blend a thousandth more instructions.
+  __attribute__((always_inline)) void Decide(int x0, int count, int row, RowWeights& into) {
+    if (units_.along != nullptr) {
+      DecideAlongOneAxis(x0, count, row, into);
       return;
     }
     const AxisTerms& r = units_.terms.rows[static_cast<std::size_t>(row)];
@@ -298,6 +289,22 @@ class UnitComputer {
       SettleOpenWeights(open, units_.terms.columns[column], r, units_.t1_plus_t2[column],
                         sums_[static_cast<std::size_t>(i)], w, static_cast<std::size_t>(i));
     }
+  }
+
+  // The columns' own weights along x, the row's along y; out of line, off
+  // the blend's path.
+  __attribute__((noinline)) void DecideAlongOneAxis(int x0, int count, int row, RowWeights& into) const {
+    if (units_.axis == BlendAxis::kX) {
+      for (int i = 0; i < count; ++i) {
+        const PairWeights& column = units_.along->weights[static_cast<std::size_t>(x0 + i)];
+        into.w1[static_cast<std::size_t>(i)] = column.near_weight;
+        into.w2[static_cast<std::size_t>(i)] = column.far_weight;
+      }
+      return;
+    }
+    const PairWeights& own = units_.along->weights[static_cast<std::size_t>(row)];
+    std::fill_n(into.w3.begin(), count, own.near_weight);
+    std::fill_n(into.w4.begin(), count, own.far_weight);
   }
 
   // Columns x0 .. x0 + count - 1 of a row, in range `own`, on the far side

@@ -36,7 +36,15 @@ TableBlender::TableBlender(const SweepTerms& terms, InstructionSet instructions,
   }
 }
 
-void TableBlender::BeginColumnAlongX(int x, int first_y, int last_y) {
+// Along x the column's weights on all its rows; along y the rows' own, which
+// only tell where the first fault lies.
+void TableBlender::BeginColumnAlongOneAxis(int x, int first_y, int last_y) {
+  if (axis_ == BlendAxis::kY) {
+    if (first_y > last_y) return;
+    const int next = along_->next_faulty[static_cast<std::size_t>(first_y)];
+    if (next <= last_y) fault_row_ = next;
+    return;
+  }
   column_pair_ = &along_->weights[static_cast<std::size_t>(x)];
   if (column_pair_->fault) {
     fault_row_ = first_y;
@@ -48,22 +56,12 @@ void TableBlender::BeginColumnAlongX(int x, int first_y, int last_y) {
   }
 }
 
-void TableBlender::BeginColumnAlongY(int first_y, int last_y) {
-  if (first_y > last_y) return;
-  const int next = along_->next_faulty[static_cast<std::size_t>(first_y)];
-  if (next <= last_y) fault_row_ = next;
-}
-
 void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
   column_ = &terms_.columns[static_cast<std::size_t>(x)];
   fault_row_ = kNoFault;
   sum_fault_ = nullptr;
-  if (axis_ == BlendAxis::kX) {
-    BeginColumnAlongX(x, first_y, last_y);
-    return;
-  }
-  if (axis_ == BlendAxis::kY) {
-    BeginColumnAlongY(first_y, last_y);
+  if (along_ != nullptr) {
+    BeginColumnAlongOneAxis(x, first_y, last_y);
     return;
   }
   if (column_->faulty) {

@@ -54,9 +54,7 @@ class TableBlender {
  private:
   static constexpr int kNoFault = -1;
 
-  // Along one axis: the column's weights on all its rows, or the rows' own.
-  void BeginColumnAlongX(int x, int first_y, int last_y);
-  void BeginColumnAlongY(int first_y, int last_y);
+  void BeginColumnAlongOneAxis(int x, int first_y, int last_y);
 
   [[noreturn]] void RaiseFault(std::size_t y) const;
 

@@ -15,26 +15,29 @@ namespace tessmo {
 // on an even side. Every other read outside is the picture's own.
 class WrappedReads final : public PixelSurface {
  public:
-  explicit WrappedReads(const PixelSurface& picture) : picture_(picture) {}
+  explicit WrappedReads(const PixelSurface& picture)
+      : picture_(picture), width_(picture.Width()), height_(picture.Height()) {}
 
-  std::int16_t Width() const override { return picture_.Width(); }
-  std::int16_t Height() const override { return picture_.Height(); }
-  TColor Pixel(int x, int y) const override { return picture_.Pixel(Wrapped(x, Width()), Wrapped(y, Height())); }
+  std::int16_t Width() const override { return width_; }
+  std::int16_t Height() const override { return height_; }
+  TColor Pixel(int x, int y) const override { return picture_.Pixel(Wrapped(x, width_), Wrapped(y, height_)); }
   // A sweep reads its source only.
   void SetPixel(int, int, TColor) override {}
 
   void ReadRow(int x0, int y, int count, TColor* out) const override {
-    const int row = Wrapped(y, Height());
-    const int before_edge = std::clamp(Width() - x0, 0, count);
+    const int row = Wrapped(y, height_);
+    const int before_edge = std::clamp(width_ - x0, 0, count);
     if (before_edge > 0) picture_.ReadRow(x0, row, before_edge, out);
-    if (before_edge < count) picture_.ReadRow(x0 + before_edge - Width(), row, count - before_edge, out + before_edge);
+    if (before_edge < count) picture_.ReadRow(x0 + before_edge - width_, row, count - before_edge, out + before_edge);
   }
-  void PrefetchRow(int x0, int y, int count) const override { picture_.PrefetchRow(x0, Wrapped(y, Height()), count); }
+  void PrefetchRow(int x0, int y, int count) const override { picture_.PrefetchRow(x0, Wrapped(y, height_), count); }
 
  private:
   static int Wrapped(int coord, int size) { return coord >= size ? coord - size : coord; }
 
   const PixelSurface& picture_;
+  std::int16_t width_;
+  std::int16_t height_;
 };
 
 // `sweep` called with the surface a sweep of `variant` reads `source` through.
