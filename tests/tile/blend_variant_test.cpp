@@ -81,7 +81,9 @@ TEST_P(WrapAgainstThePlainBlend, DiffersOnlyOnTheCentreLinesOfEvenSides) {
     }
     // On noise a line that reads a partner outside reads another colour than
     // white there, which shows where the partner's weight is not negligible.
-    if (coefficient == 1 && (c.may_differ.column || c.may_differ.row)) EXPECT_GT(differ, 0);
+    if (coefficient == 1 && (c.may_differ.column || c.may_differ.row)) {
+      EXPECT_GT(differ, 0);
+    }
   }
 }
 
