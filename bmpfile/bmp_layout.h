@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace tessmo {
@@ -20,16 +21,17 @@ inline constexpr std::uint32_t kBytesPerPixel = kBitsPerPixel / 8;
 inline constexpr std::uint32_t kCompressionNone = 0;  // BI_RGB
 inline constexpr std::uint32_t kRowAlignment = 4;
 
-// Zero bytes that bring a row of W pixels to a multiple of kRowAlignment.
-constexpr std::uint32_t RowPad(std::uint32_t W) {
-  return (kRowAlignment - kBytesPerPixel * W % kRowAlignment) % kRowAlignment;
+// The bytes of one stored row of `width` pixels of `bits` bits each: every
+// row of a BMP, whatever its depth, is padded with zero bytes to a multiple
+// of kRowAlignment.
+constexpr std::uint64_t BmpRowBytes(std::uint64_t width, std::uint64_t bits) {
+  constexpr std::uint64_t kAlignmentBits = CHAR_BIT * kRowAlignment;
+  return (width * bits + kAlignmentBits - 1) / kAlignmentBits * kRowAlignment;
 }
-
-constexpr std::uint32_t RowLength(std::uint32_t W) { return kBytesPerPixel * W + RowPad(W); }
 
 // The whole file's bytes, header included, known before a pixel is written.
 constexpr std::uint64_t BmpFileSize(std::uint32_t W, std::uint32_t H) {
-  return kHeaderSize + static_cast<std::uint64_t>(RowLength(W)) * H;
+  return kHeaderSize + BmpRowBytes(W, kBitsPerPixel) * H;
 }
 
 }  // namespace tessmo

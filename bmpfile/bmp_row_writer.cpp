@@ -18,7 +18,7 @@ constexpr std::size_t kPieceBytes = 512 * 1024;
 }  // namespace
 
 BmpRowWriter::BmpRowWriter(ByteSink& sink, const PackedSurface& picture, Order order)
-    : sink_(sink), picture_(picture), row_bytes_(RowLength(static_cast<std::uint32_t>(picture.Width()))) {
+    : sink_(sink), picture_(picture), row_bytes_(BmpRowBytes(static_cast<std::uint32_t>(picture.Width()), kBitsPerPixel)) {
   const auto width = static_cast<std::uint32_t>(picture.Width());
   const int height = picture.Height();
   const BmpHeader header = MakeBmpHeader(width, static_cast<std::uint32_t>(height));

@@ -157,7 +157,7 @@ BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t file_size) {
   Require(!(header.top_down && header.Rle()));
   ReadMasks(header, prefix, file_size);
   ReadPalette(header, prefix, file_size);
-  header.row_bytes = (static_cast<std::uint64_t>(header.width) * header.bit_count + 31) / 32 * 4;
+  header.row_bytes = BmpRowBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.bit_count));
   return header;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "bmpfile/bmp_layout.h"
 #include "picture/graphic_error.h"
 #include "picture/little_endian.h"
 #include "picture/qt_image_decode.h"
@@ -37,8 +38,6 @@ constexpr std::uint64_t kDibColoursUsedAt = 32;
 constexpr std::uint32_t kUncompressed = 0;
 constexpr std::uint64_t kPaletteEntrySize = 4;
 constexpr int kLargestPalettedBits = 8;
-constexpr std::uint64_t kRowAlignmentBits = 32;
-constexpr std::uint64_t kRowAlignmentBytes = 4;
 
 void Require(bool condition) {
   if (!condition) RaiseInvalidIcon();
@@ -47,10 +46,6 @@ void Require(bool condition) {
 int Side(std::uint8_t stored) { return stored == 0 ? kZeroSide : stored; }
 
 bool SupportedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
-
-std::uint64_t RowBytes(std::uint64_t width, std::uint64_t bits) {
-  return (width * bits + kRowAlignmentBits - 1) / kRowAlignmentBits * kRowAlignmentBytes;
-}
 
 // The decoder takes the picture's size from the directory and trusts the DIB
 // for the rest; rows the image's bytes do not hold would come out as stray
@@ -67,8 +62,8 @@ void CheckDib(const QByteArray& bytes, std::uint64_t at, std::uint64_t image_byt
   const std::uint64_t palette = bits > kLargestPalettedBits ? 0 : colours_used != 0 ? colours_used : full_palette;
   const auto rows = static_cast<std::uint64_t>(height);
   const std::uint64_t needed = kDibHeaderSize + kPaletteEntrySize * palette +
-                               rows * RowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
-                               rows * RowBytes(static_cast<std::uint64_t>(width), 1);
+                               rows * BmpRowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
+                               rows * BmpRowBytes(static_cast<std::uint64_t>(width), 1);
   Require(image_bytes >= needed);
 }
 
