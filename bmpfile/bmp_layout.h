@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "tile/bgr_bytes.h"
+
 namespace tessmo {
 
 // The sizes of the BMP format's headers; the loaders read all four info headers.
@@ -16,8 +18,7 @@ inline constexpr std::uint32_t kV5InfoHeaderSize = 124;
 inline constexpr std::uint32_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
 inline constexpr std::uint16_t kBmpSignature = 0x4D42;  // "BM" read little-endian
 inline constexpr std::uint16_t kPlanes = 1;
-inline constexpr std::uint16_t kBitsPerPixel = 24;
-inline constexpr std::uint32_t kBytesPerPixel = kBitsPerPixel / 8;
+inline constexpr std::uint16_t kBitsPerPixel = CHAR_BIT * kBytesPerPixel;
 inline constexpr std::uint32_t kCompressionNone = 0;  // BI_RGB
 inline constexpr std::uint32_t kRowAlignment = 4;
 

@@ -7,6 +7,7 @@
 #include "bmpfile/bmp_header.h"
 #include "bmpfile/bmp_layout.h"
 #include "bmpfile/bmp_row_writer.h"
+#include "tile/bgr_bytes.h"
 #include "fileout/replace_file.h"
 #include "tile/packed_surface.h"
 
@@ -14,19 +15,12 @@ namespace tessmo {
 
 namespace {
 
-// Bits 24-31 are dropped, so an outside read lands as white.
-void PutPixel(std::uint8_t*& at, TColor color) {
-  *at++ = static_cast<std::uint8_t>(BlueOf(color));
-  *at++ = static_cast<std::uint8_t>(GreenOf(color));
-  *at++ = static_cast<std::uint8_t>(RedOf(color));
-}
-
 // Row y, read in one call, left to right, as Pixel() would give it, into
 // `row` with its padding.
 void EncodeRow(const PixelSurface& source, int y, int width, TColor* pixels, std::vector<std::uint8_t>& row) {
   source.ReadRow(0, y, width, pixels);
   std::uint8_t* at = row.data();
-  for (int x = 0; x < width; ++x) PutPixel(at, pixels[x]);
+  for (int x = 0; x < width; ++x, at += kBytesPerPixel) PackBgr(at, pixels[x]);
   std::fill(at, row.data() + row.size(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "picture/bitmap_surface.h"
 #include "picture/bmp_direct_decode.h"
 #include "picture/bmp_header.h"
 #include "picture/bmp_pixel_check.h"
@@ -13,6 +14,7 @@
 #include "picture/out_of_memory.h"
 #include "picture/qt_image_decode.h"
 #include "picture/rle_decode.h"
+#include "tile/bgr_bytes.h"
 #include "tile/pixel_memory.h"
 
 namespace tessmo {
@@ -63,10 +65,13 @@ class ImageRows final : public BmpRowTarget {
   void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
                int bytes_per_pixel) override {
     for (int i = 0; i < count; ++i, rows += row_step) {
-      auto* line = reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(first_y + i) * line_);
-      UnpackBmpRow(rows, width_, bytes_per_pixel, line, [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-      });
+      auto* line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(first_y + i) * line_);
+      // Two loops of fixed step, so each compiles to straight code.
+      if (bytes_per_pixel == kBytesPerPixel) {
+        for (int x = 0; x < width_; ++x) line[x] = RgbFromColor(UnpackBgr(rows + kBytesPerPixel * x));
+      } else {
+        for (int x = 0; x < width_; ++x) line[x] = RgbFromColor(UnpackBgr(rows + kBgrxBytesPerPixel * x));
+      }
     }
   }
 

@@ -37,12 +37,12 @@ class PackedRows final : public BmpRowTarget {
 
   void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
                int bytes_per_pixel) override {
-    if (bytes_per_pixel == PackedSurface::kBytesPerPixel) return packed_.PutRows(first_y, count, rows, row_step);
+    if (bytes_per_pixel == kBytesPerPixel) return packed_.PutRows(first_y, count, rows, row_step);
     std::vector<std::uint8_t> row(packed_.RowBytes());
     for (int i = 0; i < count; ++i, rows += row_step) {
       const std::uint8_t* from = rows;
-      for (std::size_t at = 0; at < row.size(); at += PackedSurface::kBytesPerPixel, from += bytes_per_pixel) {
-        std::memcpy(&row[at], from, PackedSurface::kBytesPerPixel);
+      for (std::size_t at = 0; at < row.size(); at += kBytesPerPixel, from += bytes_per_pixel) {
+        std::memcpy(&row[at], from, kBytesPerPixel);
       }
       packed_.PutRows(first_y + i, 1, row.data(), 0);
     }

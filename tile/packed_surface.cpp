@@ -63,7 +63,7 @@ void PackedSurface::WriteColumn(int x, int y0, int count, const TColor* colors) 
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
   if (rows.last == rows.first) return;
   std::uint8_t* at = At(x, rows.first);
-  for (int y = rows.first; y < rows.last; ++y, at += kStripRowBytes) Pack(at, colors[y - y0]);
+  for (int y = rows.first; y < rows.last; ++y, at += kStripRowBytes) PackBgr(at, colors[y - y0]);
 }
 
 std::size_t PackedSurface::StripSpan(int strip) const {
