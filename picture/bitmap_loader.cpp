@@ -21,7 +21,6 @@ namespace tessmo {
 
 namespace {
 
-constexpr int kChannelBits = 8;
 constexpr int kChannelMax = 255;
 
 using ChannelTable = std::array<std::uint8_t, kChannelMax + 1>;
@@ -40,7 +39,7 @@ ChannelTable FullRange(int bits) {
   return table;
 }
 
-void WidenNarrowChannels(QImage& image, const BmpHeader& header) {
+void WidenNarrowChannels(QImage& image, const ParsedBmpHeader& header) {
   if (header.Paletted() || header.bit_count == 24) return;
   const int red = std::popcount(header.masks[0]);
   const int green = std::popcount(header.masks[1]);
@@ -81,7 +80,7 @@ class ImageRows final : public BmpRowTarget {
   int width_;
 };
 
-Picture DecodeDirectly(const PictureFile& file, const BmpHeader& header) {
+Picture DecodeDirectly(const PictureFile& file, const ParsedBmpHeader& header) {
   QImage image(header.width, header.height, QImage::Format_RGB32);
   if (image.isNull()) RaiseOutOfMemory();
   // bits() of an image nobody shares hands out its memory without a copy.
@@ -91,7 +90,7 @@ Picture DecodeDirectly(const PictureFile& file, const BmpHeader& header) {
   return Picture::FromBitmap(std::move(image));
 }
 
-Picture DecodeThroughQt(const PictureFile& file, const BmpHeader& header) {
+Picture DecodeThroughQt(const PictureFile& file, const ParsedBmpHeader& header) {
   const QByteArray bytes = file.ReadPrefix(BmpBytesNeeded(header, file.Size()));
   CheckBmpPixels(header, bytes);
   QImage decoded = header.Rle() ? DecodeRle(header, bytes) : DecodeWithQt(bytes, "bmp");
@@ -102,19 +101,15 @@ Picture DecodeThroughQt(const PictureFile& file, const BmpHeader& header) {
   return picture;
 }
 
-BmpHeader HeaderOf(const PictureFile& file) {
-  return ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
-}
-
 }  // namespace
 
 Picture LoadBitmap(const PictureFile& file) {
-  const BmpHeader header = HeaderOf(file);
+  const ParsedBmpHeader header = ReadBmpHeader(file);
   if (!DecodesDirectly(header)) return DecodeThroughQt(file, header);
   BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
   return DecodeDirectly(file, header);
 }
 
-Picture LoadBitmapThroughQt(const PictureFile& file) { return DecodeThroughQt(file, HeaderOf(file)); }
+Picture LoadBitmapThroughQt(const PictureFile& file) { return DecodeThroughQt(file, ReadBmpHeader(file)); }
 
 }  // namespace tessmo

@@ -11,7 +11,7 @@ namespace tessmo {
 // Whether a BMP whose headers passed ParseBmpHeader holds plain pixels of one
 // byte per channel (24 bits, or 32 bits whose fourth byte is unused), which
 // DecodeBmpDirectly reads itself instead of handing the file to Qt.
-bool DecodesDirectly(const BmpHeader& header);
+bool DecodesDirectly(const ParsedBmpHeader& header);
 
 // A 32-bit pixel read directly: blue, green, red and a byte left unused.
 inline constexpr int kBgrxBytesPerPixel = 4;
@@ -32,6 +32,6 @@ class BmpRowTarget {
 // Reads the pixel rows of `file` in pieces of a few rows, on as many threads
 // as the process may run on, into `target`. The whole pixel data must lie in
 // the file (BmpBytesNeeded); a file that shrinks meanwhile raises EFOpenError.
-void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target);
+void DecodeBmpDirectly(const PictureFile& file, const ParsedBmpHeader& header, BmpRowTarget& target);
 
 }  // namespace tessmo

@@ -11,6 +11,6 @@ namespace tessmo {
 // Raises "ビットマップイメージが不正です" otherwise, so the decoder never sees
 // data it would have to guess about. Run-length data is checked as DecodeRle
 // places it.
-void CheckBmpPixels(const BmpHeader& header, const QByteArray& file);
+void CheckBmpPixels(const ParsedBmpHeader& header, const QByteArray& file);
 
 }  // namespace tessmo

@@ -68,7 +68,7 @@ PackedSurface LoadPicturePacked(const std::string& file_name) {
   try {
     const PictureFile file(file_name);
     if (kind == PictureKind::Bitmap) {
-      const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
+      const ParsedBmpHeader header = ReadBmpHeader(file);
       if (DecodesDirectly(header)) {
         BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
         PackedSurface surface =

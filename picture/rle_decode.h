@@ -15,6 +15,6 @@ namespace tessmo {
 // pixels are dropped and decoding goes on with the next code. Raises
 // "ビットマップイメージが不正です" for a stream that ends before its end mark
 // and for a placed pixel whose index is past the palette.
-QImage DecodeRle(const BmpHeader& header, const QByteArray& file);
+QImage DecodeRle(const ParsedBmpHeader& header, const QByteArray& file);
 
 }  // namespace tessmo
