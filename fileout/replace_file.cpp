@@ -27,7 +27,6 @@ constexpr std::size_t kSuffixLength = 6;
 constexpr std::size_t kNameMax = NAME_MAX;
 // What the name of a file left by a killed run says it is.
 constexpr const char* kTempMark = ".tessmo-unfinished-";
-constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr mode_t kPrivateMode = 0600;   // until it has the target's bits
 constexpr mode_t kPermissionBits = 07777;
 constexpr std::uint64_t kStatBlockBytes = 512;  // st_blocks counts these
@@ -151,7 +150,7 @@ FileReplacement::FileReplacement(const std::string& file_name, std::uint64_t siz
 }
 
 void FileReplacement::MakeTemporary(const std::string& target) {
-  const mode_t mode = old_ ? kPrivateMode : kOrdinaryMode;
+  const mode_t mode = old_ ? kPrivateMode : FileSink::kCreatedMode;
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     const std::string temp = TempPathFor(target);
     entry_.emplace(temp);

@@ -21,16 +21,16 @@ namespace tessmo {
 
 namespace {
 
-constexpr int kChannelMax = 255;
+constexpr int kChannelValues = 1 << kChannelBits;
 
-using ChannelTable = std::array<std::uint8_t, kChannelMax + 1>;
+using ChannelTable = std::array<std::uint8_t, kChannelValues>;
 
 // Qt widens an n-bit channel by shifting it up, so a 5-bit full white comes
 // out as 0xF8. Repeat its bits down to the lowest instead, as other readers
 // do: 0 stays 0, the largest value becomes 0xFF.
 ChannelTable FullRange(int bits) {
   ChannelTable table{};
-  for (int shifted = 0; shifted <= kChannelMax; ++shifted) {
+  for (int shifted = 0; shifted < kChannelValues; ++shifted) {
     const int value = shifted >> (kChannelBits - bits);
     int widened = 0;
     for (int at = kChannelBits - bits; at > -bits; at -= bits) widened |= at >= 0 ? value << at : value >> -at;

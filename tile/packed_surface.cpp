@@ -8,7 +8,6 @@
 namespace tessmo {
 
 namespace {
-constexpr std::size_t kCacheLine = 64;
 // One spare line after each strip keeps strips from starting in the same
 // cache set, and gives the reads of a strip's last pixels the bytes past them
 // that they may read.
