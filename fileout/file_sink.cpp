@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "fileout/detail/writeback_starter.h"
 #include "fileout/host_error_code.h"
 #include "fileout/in_out_error.h"
 

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "fileout/byte_sink.h"
-#include "fileout/writeback_starter.h"
 
 namespace tessmo {
+
+class WritebackStarter;
 
 // Whether a file may grow to `end` bytes: a write that starts beyond the
 // size limit raises SIGXFSZ instead of failing.

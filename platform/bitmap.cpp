@@ -2,7 +2,7 @@
 
 #include "picture/out_of_memory.h"
 #include "platform/image_canvas.h"
-#include "platform/shared_copy.h"
+#include "platform/detail/shared_copy.h"
 
 namespace tessmo {
 

@@ -7,7 +7,7 @@
 #endif
 
 #include "platform/image_control.h"
-#include "platform/shared_copy.h"
+#include "platform/detail/shared_copy.h"
 #include "tile/pixel_memory.h"
 
 namespace tessmo {

@@ -8,7 +8,7 @@
 #include "controls/needle_gauge.h"
 #include "controls/spin_edit.h"
 #include "ui/main_window.h"
-#include "ui/preview_fill.h"
+#include "ui/detail/preview_fill.h"
 
 namespace {
 

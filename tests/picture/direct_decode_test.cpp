@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "bmp_bytes.h"
-#include "picture/bitmap_loader.h"
+#include "picture/detail/bitmap_loader.h"
 #include "picture/bitmap_surface.h"
 #include "picture/picture_file.h"
 #include "picture/picture_loader.h"

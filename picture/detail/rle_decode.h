@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 
 namespace tessmo {
 

@@ -1,11 +1,11 @@
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
+#include "picture/detail/little_endian.h"
 
 namespace tessmo {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 #include "picture/picture_file.h"
 
 namespace tessmo {

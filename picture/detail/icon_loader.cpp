@@ -1,12 +1,12 @@
-#include "picture/icon_loader.h"
+#include "picture/detail/icon_loader.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "bmpfile/bmp_layout.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
-#include "picture/qt_image_decode.h"
+#include "picture/detail/little_endian.h"
+#include "picture/detail/qt_image_decode.h"
 
 namespace tessmo {
 

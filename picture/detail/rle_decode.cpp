@@ -1,4 +1,4 @@
-#include "picture/rle_decode.h"
+#include "picture/detail/rle_decode.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "picture/bitmap_surface.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
+#include "picture/detail/little_endian.h"
 #include "picture/out_of_memory.h"
 #include "tile/bgr_bytes.h"
 

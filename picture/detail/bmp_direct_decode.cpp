@@ -1,4 +1,4 @@
-#include "picture/bmp_direct_decode.h"
+#include "picture/detail/bmp_direct_decode.h"
 
 #include <algorithm>
 #include <atomic>

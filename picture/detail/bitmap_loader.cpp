@@ -1,4 +1,4 @@
-#include "picture/bitmap_loader.h"
+#include "picture/detail/bitmap_loader.h"
 
 #include <array>
 #include <bit>
@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "picture/bitmap_surface.h"
-#include "picture/bmp_direct_decode.h"
-#include "picture/bmp_header.h"
-#include "picture/bmp_pixel_check.h"
+#include "picture/detail/bmp_direct_decode.h"
+#include "picture/detail/bmp_header.h"
+#include "picture/detail/bmp_pixel_check.h"
 #include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
-#include "picture/qt_image_decode.h"
-#include "picture/rle_decode.h"
+#include "picture/detail/qt_image_decode.h"
+#include "picture/detail/rle_decode.h"
 #include "tile/bgr_bytes.h"
 #include "tile/pixel_memory.h"
 

@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 
 namespace tessmo {
 

@@ -1,4 +1,4 @@
-#include "picture/qt_image_decode.h"
+#include "picture/detail/qt_image_decode.h"
 
 #include <QBuffer>
 #include <QImageReader>

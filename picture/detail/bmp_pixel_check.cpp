@@ -1,9 +1,9 @@
-#include "picture/bmp_pixel_check.h"
+#include "picture/detail/bmp_pixel_check.h"
 
 #include <cstdint>
 
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
+#include "picture/detail/little_endian.h"
 
 namespace tessmo {
 

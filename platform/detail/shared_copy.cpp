@@ -1,4 +1,4 @@
-#include "platform/shared_copy.h"
+#include "platform/detail/shared_copy.h"
 
 namespace tessmo {
 

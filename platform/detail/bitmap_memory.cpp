@@ -1,4 +1,4 @@
-#include "platform/bitmap_memory.h"
+#include "platform/detail/bitmap_memory.h"
 
 #include <cstddef>
 #include <new>
