@@ -2,13 +2,13 @@
 
 namespace tessmo {
 
-bool CoversWhole(const PixelRect& rect, const QImage& image) {
-  return rect.left == 0 && rect.top == 0 && rect.right == image.width() && rect.bottom == image.height();
+bool CoversWhole(const PixelRect& rect, QSize size) {
+  return rect.left == 0 && rect.top == 0 && rect.right == size.width() && rect.bottom == size.height();
 }
 
 void CopyImageRect(QImage& target, const PixelRect& target_rect, const QImage& source, const PixelRect& source_rect) {
-  if (target.size() == source.size() && target.format() == source.format() && CoversWhole(target_rect, target) &&
-      CoversWhole(source_rect, source)) {
+  if (target.size() == source.size() && target.format() == source.format() && CoversWhole(target_rect, target.size()) &&
+      CoversWhole(source_rect, source.size())) {
     target = source;
     return;
   }
