@@ -99,6 +99,13 @@ bool FitsFreeSpace(int fd, std::uint64_t size) {
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >= size - held;
 }
 
+// Gives back what a reservation took beyond `size` bytes; the bytes stay
+// whether it succeeds or not, so a failure has nothing to report.
+void GiveBackBeyond(int fd, off_t size) {
+  const int failed = ::ftruncate(fd, size);
+  (void)failed;
+}
+
 // Makes sure that `size` bytes can be written over the open file without a
 // full disk or the size limit stopping them, before the file changes.
 void ReserveRoom(int fd, std::uint64_t size) {
@@ -114,9 +121,9 @@ void ReserveRoom(int fd, std::uint64_t size) {
     if (!FitsFreeSpace(fd, size)) throw EInOutError(kDiskFull);
     return;
   }
-  // Gives back what a partial reservation took beyond the end; the bytes stay.
+  // A partial reservation is given back.
   struct stat info {};
-  if (::fstat(fd, &info) == 0) (void)::ftruncate(fd, info.st_size);
+  if (::fstat(fd, &info) == 0) GiveBackBeyond(fd, info.st_size);
   RaiseHostError(error);
 }
 
@@ -185,7 +192,7 @@ void FileReplacement::OpenForRewrite(const std::string& target) {
 
 FileReplacement::~FileReplacement() {
   // An old file no byte was written to gives back what was reserved.
-  if (way_ == Way::kRewrite && sink_ && !hold_) (void)::ftruncate(sink_->Descriptor(), old_->st_size);
+  if (way_ == Way::kRewrite && sink_ && !hold_) GiveBackBeyond(sink_->Descriptor(), old_->st_size);
   sink_.reset();  // closes unchecked
   if (!temp_.empty()) ::unlink(temp_.c_str());
   entry_.reset();
