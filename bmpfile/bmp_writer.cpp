@@ -7,8 +7,8 @@
 #include "bmpfile/bmp_header.h"
 #include "bmpfile/bmp_layout.h"
 #include "bmpfile/bmp_row_writer.h"
-#include "tile/bgr_bytes.h"
 #include "fileout/replace_file.h"
+#include "tile/bgr_bytes.h"
 #include "tile/packed_surface.h"
 
 namespace tessmo {

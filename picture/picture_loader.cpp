@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "picture/detail/bitmap_loader.h"
 #include "picture/bitmap_surface.h"
+#include "picture/detail/bitmap_loader.h"
 #include "picture/detail/bmp_direct_decode.h"
 #include "picture/detail/bmp_header.h"
-#include "picture/graphic_error.h"
-#include "picture/out_of_memory.h"
 #include "picture/detail/icon_loader.h"
 #include "picture/detail/metafile_loader.h"
+#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "picture/picture_extension.h"
 #include "picture/picture_file.h"
 

@@ -1,8 +1,8 @@
 #include "platform/bitmap.h"
 
 #include "picture/out_of_memory.h"
-#include "platform/image_canvas.h"
 #include "platform/detail/shared_copy.h"
+#include "platform/image_canvas.h"
 
 namespace tessmo {
 

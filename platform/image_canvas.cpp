@@ -6,8 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/image_control.h"
 #include "platform/detail/shared_copy.h"
+#include "platform/image_control.h"
 #include "tile/pixel_memory.h"
 
 namespace tessmo {

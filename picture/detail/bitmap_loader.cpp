@@ -10,10 +10,10 @@
 #include "picture/detail/bmp_direct_decode.h"
 #include "picture/detail/bmp_header.h"
 #include "picture/detail/bmp_pixel_check.h"
-#include "picture/graphic_error.h"
-#include "picture/out_of_memory.h"
 #include "picture/detail/qt_image_decode.h"
 #include "picture/detail/rle_decode.h"
+#include "picture/graphic_error.h"
+#include "picture/out_of_memory.h"
 #include "tile/bgr_bytes.h"
 #include "tile/pixel_memory.h"
 

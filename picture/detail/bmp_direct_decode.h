@@ -8,7 +8,7 @@
 
 namespace tessmo {
 
-// Whether a BMP whose headers passed ParseBmpHeader holds plain pixels of one
+// Whether a BMP whose headers passed ReadBmpHeader holds plain pixels of one
 // byte per channel (24 bits, or 32 bits whose fourth byte is unused), which
 // DecodeBmpDirectly reads itself instead of handing the file to Qt.
 bool DecodesDirectly(const ParsedBmpHeader& header);

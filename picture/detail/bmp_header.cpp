@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdlib>
 
-#include "picture/graphic_error.h"
 #include "picture/detail/little_endian.h"
+#include "picture/graphic_error.h"
 
 namespace tessmo {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "bmpfile/bmp_layout.h"
-#include "picture/graphic_error.h"
 #include "picture/detail/little_endian.h"
 #include "picture/detail/qt_image_decode.h"
+#include "picture/graphic_error.h"
 
 namespace tessmo {
 

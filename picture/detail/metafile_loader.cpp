@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "picture/graphic_error.h"
 #include "picture/detail/little_endian.h"
+#include "picture/graphic_error.h"
 
 namespace tessmo {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "picture/bitmap_surface.h"
-#include "picture/graphic_error.h"
 #include "picture/detail/little_endian.h"
+#include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
 #include "tile/bgr_bytes.h"
 

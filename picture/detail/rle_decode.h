@@ -8,7 +8,7 @@
 namespace tessmo {
 
 // Decodes the run-length pixels of a BMP file whose headers passed
-// ParseBmpHeader into an indexed image of the picture's size with the file's
+// ReadBmpHeader into an indexed image of the picture's size with the file's
 // palette. Pixels the stream does not give keep index 0. As common encoders
 // code a row's padding as pixels, a run or an absolute block may reach past
 // the end of its row, and a delta or an end of line past the last row: those
