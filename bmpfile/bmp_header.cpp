@@ -17,7 +17,7 @@ void put32(std::uint8_t*& at, std::uint32_t value) {
 }  // namespace
 
 BmpHeader MakeBmpHeader(std::uint32_t W, std::uint32_t H) {
-  const std::uint32_t image_size = RowLength(W) * H;
+  const auto image_size = static_cast<std::uint32_t>(BmpRowBytes(W, kBitsPerPixel) * H);
   const auto file_size = static_cast<std::uint32_t>(BmpFileSize(W, H));
   BmpHeader header{};
   std::uint8_t* at = header.data();

@@ -13,19 +13,21 @@ namespace {
 
 // Pieces of rows copied out of packed pixels: as large as the file sink's
 // buffer or larger, so that each goes to the file in one call.
-constexpr std::size_t kPieceBytes = 512 * 1024;
+constexpr std::size_t kWritePieceBytes = 512 * 1024;
 
 }  // namespace
 
 BmpRowWriter::BmpRowWriter(ByteSink& sink, const PackedSurface& picture, Order order)
-    : sink_(sink), picture_(picture), row_bytes_(RowLength(static_cast<std::uint32_t>(picture.Width()))) {
+    : sink_(sink),
+      picture_(picture),
+      row_bytes_(BmpRowBytes(static_cast<std::uint64_t>(picture.Width()), kBitsPerPixel)) {
   const auto width = static_cast<std::uint32_t>(picture.Width());
   const int height = picture.Height();
   const BmpHeader header = MakeBmpHeader(width, static_cast<std::uint32_t>(height));
   sink.Write(header.data(), header.size());
   if (width == 0 || height == 0) return;
   // The padding stays zero from here on: only pixels are copied in.
-  piece_rows_ = static_cast<int>(std::clamp<std::size_t>(kPieceBytes / row_bytes_, 1, static_cast<std::size_t>(height)));
+  piece_rows_ = static_cast<int>(std::clamp<std::size_t>(kWritePieceBytes / row_bytes_, 1, static_cast<std::size_t>(height)));
   piece_.resize(row_bytes_ * static_cast<std::size_t>(piece_rows_));
   if (order != kAsFinished || !sink.BeginPlacedWrites(BmpFileSize(width, static_cast<std::uint32_t>(height)))) return;
   placed_ = true;

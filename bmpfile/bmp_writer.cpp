@@ -8,26 +8,20 @@
 #include "bmpfile/bmp_layout.h"
 #include "bmpfile/bmp_row_writer.h"
 #include "fileout/replace_file.h"
+#include "tile/bgr_bytes.h"
 #include "tile/packed_surface.h"
 
 namespace tessmo {
 
 namespace {
 
-// Bits 24-31 are dropped, so an outside read lands as white.
-void PutPixel(std::uint8_t*& at, TColor color) {
-  *at++ = static_cast<std::uint8_t>(BlueOf(color));
-  *at++ = static_cast<std::uint8_t>(GreenOf(color));
-  *at++ = static_cast<std::uint8_t>(RedOf(color));
-}
-
 // Row y, read in one call, left to right, as Pixel() would give it, into
 // `row` with its padding.
-void EncodeRow(const PixelSurface& source, int y, int width, TColor* pixels, std::uint8_t* row) {
+void EncodeRow(const PixelSurface& source, int y, int width, TColor* pixels, std::vector<std::uint8_t>& row) {
   source.ReadRow(0, y, width, pixels);
-  std::uint8_t* at = row;
-  for (int x = 0; x < width; ++x) PutPixel(at, pixels[x]);
-  std::fill_n(at, RowPad(static_cast<std::uint32_t>(width)), 0);
+  std::uint8_t* at = row.data();
+  for (int x = 0; x < width; ++x, at += kBytesPerPixel) PackBgr(at, pixels[x]);
+  std::fill(at, row.data() + row.size(), 0);
 }
 
 }  // namespace
@@ -38,10 +32,10 @@ void WriteBmp24(ByteSink& sink, std::int16_t W, std::int16_t H, const PixelSurfa
   const BmpHeader header = MakeBmpHeader(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
   sink.Write(header.data(), header.size());
 
-  std::vector<std::uint8_t> row(RowLength(static_cast<std::uint32_t>(width)));
+  std::vector<std::uint8_t> row(BmpRowBytes(static_cast<std::uint32_t>(width), kBitsPerPixel));
   std::vector<TColor> pixels(static_cast<std::size_t>(width));
   for (int y = height - 1; y >= 0; --y) {
-    EncodeRow(source, y, width, pixels.data(), row.data());
+    EncodeRow(source, y, width, pixels.data(), row);
     sink.Write(row.data(), row.size());
   }
 }

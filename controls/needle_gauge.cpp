@@ -18,6 +18,19 @@ constexpr qreal kMargin = 2.5;
 constexpr qreal kNeedleUnits = 100.0;
 const QPolygon kNeedle{{QPoint(7, 8), QPoint(-7, 8), QPoint(0, -94)}};
 
+// The dial is the upper half of an ellipse filling the control, so its
+// pivot sits at the middle of the bottom edge.
+struct Dial {
+  QPointF pivot;
+  qreal radius_x;
+  qreal radius_y;
+};
+
+Dial DialOf(QSize size) {
+  return {QPointF(size.width() / 2.0, size.height() - 2 * kMargin), size.width() / 2.0 - kMargin,
+          size.height() - 3 * kMargin};
+}
+
 }  // namespace
 
 NeedleGauge::NeedleGauge(QWidget* parent) : QWidget(parent) {
@@ -35,8 +48,6 @@ void NeedleGauge::SetProgress(std::int32_t value) {
 
 QSize NeedleGauge::sizeHint() const { return kDefaultSize; }
 
-// The dial is the upper half of an ellipse filling the control, so its
-// pivot sits at the middle of the bottom edge.
 const QImage& NeedleGauge::Face() {
   if (face_.size() == size() && face_palette_ == palette().cacheKey()) return face_;
   face_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
@@ -45,12 +56,11 @@ const QImage& NeedleGauge::Face() {
   QPainter painter(&face_);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillRect(rect(), palette().button());
-  const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
-  const qreal radius_x = width() / 2.0 - kMargin;
-  const qreal radius_y = height() - 3 * kMargin;
+  const Dial dial = DialOf(size());
   painter.setPen(palette().color(QPalette::Shadow));
   painter.setBrush(palette().dark());
-  painter.drawPie(QRectF(pivot.x() - radius_x, pivot.y() - radius_y, 2 * radius_x, 2 * radius_y),
+  painter.drawPie(QRectF(dial.pivot.x() - dial.radius_x, dial.pivot.y() - dial.radius_y, 2 * dial.radius_x,
+                         2 * dial.radius_y),
                   0, 180 * 16);
   return face_;
 }
@@ -72,12 +82,10 @@ const QImage& NeedleGauge::AtValue() {
   QPainter painter(&drawn);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  const QPointF pivot(width() / 2.0, height() - 2 * kMargin);
-  const qreal radius_x = width() / 2.0 - kMargin;
-  const qreal radius_y = height() - 3 * kMargin;
+  const Dial dial = DialOf(size());
   painter.save();
-  painter.translate(pivot);
-  painter.scale(radius_x / kNeedleUnits, radius_y / kNeedleUnits);
+  painter.translate(dial.pivot);
+  painter.scale(dial.radius_x / kNeedleUnits, dial.radius_y / kNeedleUnits);
   painter.rotate(-90.0 + 180.0 * (progress_ - kMinProgress) / (kMaxProgress - kMinProgress));
   painter.setPen(Qt::NoPen);
   painter.setBrush(palette().windowText());

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "fileout/detail/writeback_starter.h"
 #include "fileout/host_error_code.h"
 #include "fileout/in_out_error.h"
 
@@ -18,7 +19,6 @@ namespace {
 // Several of the longest rows (32767 pixels) at once; far fewer system calls
 // than rows for any picture.
 constexpr std::size_t kBufferSize = 256 * 1024;
-constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr int kClosed = -1;
 // Large enough that a small file never starts the writeback's thread.
 constexpr std::uint64_t kWritebackStep = 4 * 1024 * 1024;
@@ -39,7 +39,7 @@ bool FitsSizeLimit(std::uint64_t end) {
 FileSink::FileSink(const std::string& file_name) {
   // O_TRUNC only takes effect once the open has succeeded, so a failed
   // creation leaves an existing file as it was.
-  fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOrdinaryMode);
+  fd_ = ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kCreatedMode);
   if (fd_ < 0) RaiseHostError(errno);
   regular_ = IsRegular(fd_);
   buffer_.reserve(kBufferSize);

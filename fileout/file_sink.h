@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,9 +9,10 @@
 #include <vector>
 
 #include "fileout/byte_sink.h"
-#include "fileout/writeback_starter.h"
 
 namespace tessmo {
+
+class WritebackStarter;
 
 // Whether a file may grow to `end` bytes: a write that starts beyond the
 // size limit raises SIGXFSZ instead of failing.
@@ -21,6 +24,9 @@ bool FitsSizeLimit(std::uint64_t end);
 // writeback every few megabytes (WritebackStarter).
 class FileSink final : public ByteSink {
  public:
+  // The permission bits a new file is made with, narrowed by the umask.
+  static constexpr mode_t kCreatedMode = 0666;
+
   // Creates file_name or truncates it in place; raises when the open fails.
   explicit FileSink(const std::string& file_name);
   // Takes over a descriptor already open for writing.

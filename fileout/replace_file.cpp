@@ -27,7 +27,6 @@ constexpr std::size_t kSuffixLength = 6;
 constexpr std::size_t kNameMax = NAME_MAX;
 // What the name of a file left by a killed run says it is.
 constexpr const char* kTempMark = ".tessmo-unfinished-";
-constexpr mode_t kOrdinaryMode = 0666;  // narrowed by the umask
 constexpr mode_t kPrivateMode = 0600;   // until it has the target's bits
 constexpr mode_t kPermissionBits = 07777;
 constexpr std::uint64_t kStatBlockBytes = 512;  // st_blocks counts these
@@ -100,6 +99,13 @@ bool FitsFreeSpace(int fd, std::uint64_t size) {
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >= size - held;
 }
 
+// Gives back what a reservation took beyond `size` bytes; the bytes stay
+// whether it succeeds or not, so a failure has nothing to report.
+void GiveBackBeyond(int fd, off_t size) {
+  const int failed = ::ftruncate(fd, size);
+  (void)failed;
+}
+
 // Makes sure that `size` bytes can be written over the open file without a
 // full disk or the size limit stopping them, before the file changes.
 void ReserveRoom(int fd, std::uint64_t size) {
@@ -115,9 +121,9 @@ void ReserveRoom(int fd, std::uint64_t size) {
     if (!FitsFreeSpace(fd, size)) throw EInOutError(kDiskFull);
     return;
   }
-  // Gives back what a partial reservation took beyond the end; the bytes stay.
+  // A partial reservation is given back.
   struct stat info {};
-  if (::fstat(fd, &info) == 0) (void)::ftruncate(fd, info.st_size);
+  if (::fstat(fd, &info) == 0) GiveBackBeyond(fd, info.st_size);
   RaiseHostError(error);
 }
 
@@ -151,7 +157,7 @@ FileReplacement::FileReplacement(const std::string& file_name, std::uint64_t siz
 }
 
 void FileReplacement::MakeTemporary(const std::string& target) {
-  const mode_t mode = old_ ? kPrivateMode : kOrdinaryMode;
+  const mode_t mode = old_ ? kPrivateMode : FileSink::kCreatedMode;
   for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
     const std::string temp = TempPathFor(target);
     entry_.emplace(temp);
@@ -186,7 +192,7 @@ void FileReplacement::OpenForRewrite(const std::string& target) {
 
 FileReplacement::~FileReplacement() {
   // An old file no byte was written to gives back what was reserved.
-  if (way_ == Way::kRewrite && sink_ && !hold_) (void)::ftruncate(sink_->Descriptor(), old_->st_size);
+  if (way_ == Way::kRewrite && sink_ && !hold_) GiveBackBeyond(sink_->Descriptor(), old_->st_size);
   sink_.reset();  // closes unchecked
   if (!temp_.empty()) ::unlink(temp_.c_str());
   entry_.reset();

@@ -28,7 +28,7 @@ void BgrRow(const DecodedPicture& picture, int y, std::uint8_t* bgr, TColor* alp
 template <typename Done>
 void Pack(const DecodedPicture& picture, PackedSurface& colors, StripSurface* alpha, Done done) {
   const int width = picture.Width();
-  const std::size_t row_bytes = static_cast<std::size_t>(width) * PackedSurface::kBytesPerPixel;
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * kBytesPerPixel;
   std::vector<std::uint8_t> bgr(row_bytes * kBandRows);
   std::vector<TColor> alphas(alpha != nullptr ? static_cast<std::size_t>(width) : 0);
   for (int first = 0; first < picture.Height(); first += kBandRows) {

@@ -13,6 +13,7 @@
 #include "formats/image_picture.h"
 #include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
+#include "picture/qt_allocation_limit.h"
 
 namespace tessmo {
 
@@ -21,8 +22,7 @@ namespace {
 // Sixteen-bit channels decode at eight bytes a pixel; the largest picture
 // allowed must fit Qt's allocation limit at that depth.
 constexpr long long kWidestPixelBytes = 8;
-constexpr int kMegabyte = 1 << 20;
-constexpr int kAllocationLimitMb = static_cast<int>(kWidestPixelBytes * kMaxDecodedPixels / kMegabyte) + 1;
+constexpr int kAllocationLimitMb = QtAllocationLimitMb(kWidestPixelBytes * kMaxDecodedPixels);
 
 // The formats the decoders here read: the content never goes to Qt's
 // reader for them, whatever Qt thinks it is.

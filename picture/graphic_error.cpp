@@ -6,6 +6,10 @@ namespace tessmo {
 
 void RaiseInvalidBitmap() { throw EInvalidGraphic("ビットマップイメージが不正です"); }
 
+void RequireValidBitmap(bool condition) {
+  if (!condition) RaiseInvalidBitmap();
+}
+
 void RaiseInvalidIcon() { throw EInvalidGraphic("アイコンイメージが不正です"); }
 
 void RaiseInvalidMetafile() { throw EInvalidGraphic("メタファイルが不正です"); }

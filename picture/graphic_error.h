@@ -32,6 +32,8 @@ inline constexpr int kMaxPictureSide = 32767;
 // Every fault of a picture's content is raised through these, so each message
 // exists once.
 [[noreturn]] void RaiseInvalidBitmap();
+// RaiseInvalidBitmap unless `condition` holds: the BMP checks as what must be true.
+void RequireValidBitmap(bool condition);
 [[noreturn]] void RaiseInvalidIcon();
 [[noreturn]] void RaiseInvalidMetafile();
 [[noreturn]] void RaiseUnknownExtension(const std::string& extension);

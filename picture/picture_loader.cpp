@@ -7,14 +7,14 @@
 #include <new>
 #include <vector>
 
-#include "picture/bitmap_loader.h"
 #include "picture/bitmap_surface.h"
-#include "picture/bmp_direct_decode.h"
-#include "picture/bmp_header.h"
+#include "picture/detail/bitmap_loader.h"
+#include "picture/detail/bmp_direct_decode.h"
+#include "picture/detail/bmp_header.h"
+#include "picture/detail/icon_loader.h"
+#include "picture/detail/metafile_loader.h"
 #include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
-#include "picture/icon_loader.h"
-#include "picture/metafile_loader.h"
 #include "picture/picture_extension.h"
 #include "picture/picture_file.h"
 
@@ -37,12 +37,12 @@ class PackedRows final : public BmpRowTarget {
 
   void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
                int bytes_per_pixel) override {
-    if (bytes_per_pixel == PackedSurface::kBytesPerPixel) return packed_.PutRows(first_y, count, rows, row_step);
+    if (bytes_per_pixel == kBytesPerPixel) return packed_.PutRows(first_y, count, rows, row_step);
     std::vector<std::uint8_t> row(packed_.RowBytes());
     for (int i = 0; i < count; ++i, rows += row_step) {
       const std::uint8_t* from = rows;
-      for (std::size_t at = 0; at < row.size(); at += PackedSurface::kBytesPerPixel, from += bytes_per_pixel) {
-        std::memcpy(&row[at], from, PackedSurface::kBytesPerPixel);
+      for (std::size_t at = 0; at < row.size(); at += kBytesPerPixel, from += bytes_per_pixel) {
+        std::memcpy(&row[at], from, kBytesPerPixel);
       }
       packed_.PutRows(first_y + i, 1, row.data(), 0);
     }
@@ -68,7 +68,7 @@ PackedSurface LoadPicturePacked(const std::string& file_name) {
   try {
     const PictureFile file(file_name);
     if (kind == PictureKind::Bitmap) {
-      const BmpHeader header = ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
+      const ParsedBmpHeader header = ReadBmpHeader(file);
       if (DecodesDirectly(header)) {
         BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
         PackedSurface surface =

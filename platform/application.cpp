@@ -5,8 +5,8 @@
 
 #include <csignal>
 
-#include "platform/closed_popup_repaint.h"
-#include "platform/error_text.h"
+#include "platform/detail/closed_popup_repaint.h"
+#include "platform/detail/error_text.h"
 #include "platform/fonts.h"
 
 namespace tessmo {

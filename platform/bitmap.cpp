@@ -1,8 +1,8 @@
 #include "platform/bitmap.h"
 
 #include "picture/out_of_memory.h"
+#include "platform/detail/shared_copy.h"
 #include "platform/image_canvas.h"
-#include "platform/shared_copy.h"
 
 namespace tessmo {
 
@@ -14,9 +14,9 @@ void Bitmap::SetSize(int width, int height) {
 
 void Bitmap::CopyRect(const PixelRect& target, ImageCanvas& from, const PixelRect& source) {
   const QImage& source_image = from.Image();
-  const bool covers_this = target.left == 0 && target.top == 0 && target.right == width_ && target.bottom == height_;
-  if (image_.isNull() && covers_this && source_image.size() == QSize(width_, height_) &&
-      source_image.format() == QImage::Format_RGB32 && CoversWhole(source, source_image)) {
+  const QSize size(width_, height_);
+  if (image_.isNull() && CoversWhole(target, size) && source_image.size() == size &&
+      source_image.format() == QImage::Format_RGB32 && CoversWhole(source, source_image.size())) {
     image_ = source_image;
     return;
   }

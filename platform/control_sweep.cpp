@@ -6,7 +6,7 @@
 #include <QRect>
 
 #include "picture/bitmap_surface.h"
-#include "platform/bitmap_memory.h"
+#include "platform/detail/bitmap_memory.h"
 #include "platform/image_control.h"
 #include "tile/quadrant_sweep.h"
 #include "tile/sweep_order.h"

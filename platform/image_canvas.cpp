@@ -6,8 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/detail/shared_copy.h"
 #include "platform/image_control.h"
-#include "platform/shared_copy.h"
+#include "tile/pixel_memory.h"
 
 namespace tessmo {
 
@@ -61,7 +62,7 @@ void ImageCanvas::PrefetchRow(int x0, int y, int count) const {
   const InsideSpan span = SpanInside(x0, y, count, surface.Width(), surface.Height());
   if (span.last == span.first) return;
   const auto* line = reinterpret_cast<const char*>(control_.CurrentPicture().Shown().constScanLine(y));
-  constexpr int kLinePixels = 16;
+  constexpr int kLinePixels = kCacheLine / sizeof(QRgb);
   for (int x = span.first; x < span.last; x += kLinePixels) __builtin_prefetch(line + x * sizeof(QRgb));
   __builtin_prefetch(line + (span.last - 1) * sizeof(QRgb));
 }

@@ -10,8 +10,8 @@
 
 #include "picture/out_of_memory.h"
 #include "picture/picture_loader.h"
-#include "platform/bitmap_memory.h"
-#include "platform/late_repaint_watch.h"
+#include "platform/detail/bitmap_memory.h"
+#include "platform/detail/late_repaint_watch.h"
 
 namespace tessmo {
 

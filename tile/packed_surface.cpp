@@ -8,7 +8,6 @@
 namespace tessmo {
 
 namespace {
-constexpr std::size_t kCacheLine = 64;
 // One spare line after each strip keeps strips from starting in the same
 // cache set, and gives the reads of a strip's last pixels the bytes past them
 // that they may read.
@@ -63,7 +62,7 @@ void PackedSurface::WriteColumn(int x, int y0, int count, const TColor* colors) 
   const InsideSpan rows = SpanInside(y0, x, count, height_, width_);
   if (rows.last == rows.first) return;
   std::uint8_t* at = At(x, rows.first);
-  for (int y = rows.first; y < rows.last; ++y, at += kStripRowBytes) Pack(at, colors[y - y0]);
+  for (int y = rows.first; y < rows.last; ++y, at += kStripRowBytes) PackBgr(at, colors[y - y0]);
 }
 
 std::size_t PackedSurface::StripSpan(int strip) const {

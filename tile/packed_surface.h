@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tile/bgr_bytes.h"
 #include "tile/pixel_memory.h"
 #include "tile/pixel_surface.h"
 
@@ -23,8 +24,6 @@ struct PackedRunCode;
 // and a read gives them as 0.
 class PackedSurface final : public PixelSurface {
  public:
-  static constexpr int kBytesPerPixel = 3;
-
   PackedSurface(std::int16_t width, std::int16_t height, TColor fill = 0);
   // A copy of `picture`, read row by row.
   explicit PackedSurface(const PixelSurface& picture) : PackedSurface(picture.Width(), picture.Height(), UnsetTag{}) {
@@ -39,7 +38,7 @@ class PackedSurface final : public PixelSurface {
   std::int16_t Height() const override { return height_; }
   TColor Pixel(int x, int y) const override { return Contains(x, y) ? Unpack(At(x, y)) : kOutsideColor; }
   void SetPixel(int x, int y, TColor color) override {
-    if (Contains(x, y)) Pack(At(x, y), color);
+    if (Contains(x, y)) PackBgr(At(x, y), color);
   }
   void ReadRow(int x0, int y, int count, TColor* out) const override;
   void PrefetchRow(int x0, int y, int count) const override;
@@ -80,14 +79,8 @@ class PackedSurface final : public PixelSurface {
       std::memcpy(&bytes, at, sizeof bytes);
       return __builtin_bswap32(bytes) >> 8;  // blue, green, red, next -> 0x00BBGGRR
     } else {
-      return MakeColor(at[0], at[1], at[2]);
+      return UnpackBgr(at);
     }
-  }
-  // Exactly three bytes: the next pixel may be another thread's.
-  static void Pack(std::uint8_t* at, TColor color) {
-    at[0] = static_cast<std::uint8_t>(BlueOf(color));
-    at[1] = static_cast<std::uint8_t>(GreenOf(color));
-    at[2] = static_cast<std::uint8_t>(RedOf(color));
   }
 
   std::int16_t width_;

@@ -8,6 +8,9 @@
 
 namespace tessmo {
 
+// The processor's cache line, by which pictures lay out their memory.
+inline constexpr std::size_t kCacheLine = 64;
+
 struct PixelMemoryRelease {
   void operator()(void* block) const;
 };

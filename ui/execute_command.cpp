@@ -1,14 +1,14 @@
 #include <QAction>
 #include <QPushButton>
 
+#include "controls/needle_gauge.h"
+#include "controls/spin_edit.h"
 #include "platform/bitmap.h"
 #include "platform/clipboard.h"
 #include "platform/control_sweep.h"
 #include "platform/image_control.h"
-#include "controls/needle_gauge.h"
-#include "controls/spin_edit.h"
+#include "ui/detail/preview_fill.h"
 #include "ui/main_window.h"
-#include "ui/preview_fill.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "platform/file_dialog.h"
 #include "platform/image_control.h"
+#include "ui/detail/preview_fill.h"
 #include "ui/main_window.h"
-#include "ui/preview_fill.h"
 
 namespace {
 

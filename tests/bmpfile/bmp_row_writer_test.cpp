@@ -58,6 +58,13 @@ std::vector<std::pair<int, int>> Ranges(Order order, int height, unsigned seed) 
   return ranges;
 }
 
+// The file of `packed`, its rows handed on in `order` before Finish.
+void WriteRows(ByteSink& sink, const PackedSurface& packed, Order order, unsigned seed) {
+  BmpRowWriter writer(sink, packed);
+  for (const auto& [first, count] : Ranges(order, packed.Height(), seed)) writer.RowsDone(first, count);
+  writer.Finish();
+}
+
 struct RowsCase {
   const char* name;
   std::int16_t width;
@@ -75,9 +82,7 @@ TEST_P(BmpRowWriterBytes, SameBytesAsTheWriterInFileOrder) {
   const PackedSurface packed(pixels);
   MemorySink sink;
   if (c.order == Order::kRefused) sink.RefusePlacedWrites();
-  BmpRowWriter writer(sink, packed);
-  for (const auto& [first, count] : Ranges(c.order, c.height, 8)) writer.RowsDone(first, count);
-  writer.Finish();
+  WriteRows(sink, packed, c.order, 8);
   const Bytes expected = Encode(c.width, c.height, pixels);
   const Bytes& bytes = sink.Bytes();
   ASSERT_EQ(bytes.size(), expected.size());
@@ -155,12 +160,7 @@ TEST(BmpRowWriterFile, ReplacesTheFileWithTheWritersBytes) {
   const MemorySurface pixels = test::RandomPicture(2000, 1500, 13);
   const PackedSurface packed(pixels);
   ReplaceFile(
-      target.string(), BmpFileSize(2000, 1500),
-      [&](ByteSink& sink) {
-        BmpRowWriter writer(sink, packed);
-        for (const auto& [first, count] : Ranges(Order::kScattered, 1500, 14)) writer.RowsDone(first, count);
-        writer.Finish();
-      },
+      target.string(), BmpFileSize(2000, 1500), [&](ByteSink& sink) { WriteRows(sink, packed, Order::kScattered, 14); },
       ReplaceSync::kNone);
   EXPECT_EQ(test::ReadFileBytes(target), Encode(2000, 1500, pixels));
 }
@@ -184,12 +184,7 @@ TEST(BmpRowWriterFile, FileSizeLimitIsAFullDiskNeverASignal) {
     try {
       ReplaceFile(
           target.string(), BmpFileSize(1001, 3000),
-          [&](ByteSink& sink) {
-            BmpRowWriter writer(sink, packed);
-            for (const auto& [first, count] : Ranges(Order::kAscending, 3000, 16)) writer.RowsDone(first, count);
-            writer.Finish();
-          },
-          ReplaceSync::kNone);
+          [&](ByteSink& sink) { WriteRows(sink, packed, Order::kAscending, 16); }, ReplaceSync::kNone);
     } catch (const EInOutError& e) {
       code = e.Code();
     }

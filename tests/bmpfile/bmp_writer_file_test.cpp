@@ -117,9 +117,10 @@ int CodeAsOrdinaryUser(const TempFolder& folder, const fs::path& target, const P
   constexpr uid_t kNobody = 65534;
   constexpr gid_t kNogroup = 65534;
   constexpr int kOtherFailure = 255;
-  ::lchown(folder.Path().c_str(), kNobody, kNogroup);
-  for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
-    ::lchown(entry.path().c_str(), kNobody, kNogroup);
+  if (::lchown(folder.Path().c_str(), kNobody, kNogroup) != 0) return kOtherFailure;
+  for (const auto& entry : fs::recursive_directory_iterator(folder.Path())) {
+    if (::lchown(entry.path().c_str(), kNobody, kNogroup) != 0) return kOtherFailure;
+  }
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) ::_exit(kOtherFailure);

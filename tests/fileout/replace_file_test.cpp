@@ -56,6 +56,16 @@ void Replace(const fs::path& target, const Bytes& bytes) {
   ReplaceFile(target.string(), bytes.size(), [&](ByteSink& sink) { WriteBytes(sink, bytes); });
 }
 
+// The code of the EInOutError that Replace raises; 0 for none.
+int CodeOfReplace(const fs::path& target, const Bytes& bytes) {
+  try {
+    Replace(target, bytes);
+  } catch (const EInOutError& e) {
+    return e.Code();
+  }
+  return 0;
+}
+
 // The one name in `folder` besides `target`'s, or "" when there is none or more.
 std::string OtherName(const fs::path& folder, const fs::path& target) {
   std::set<std::string> names = NamesIn(folder);
@@ -221,14 +231,7 @@ TEST(ReplaceFileDisk, FullDiskLeavesTheOldFileByteForByte) {
   if (!disk.Ok()) GTEST_SKIP() << "mounting a small tmpfs needs root; the file-size limit rows cover the rest";
   const fs::path target = disk.Path() / "tile.bmp";
   WriteFileBytes(target, kOldContents);
-  const Bytes too_large = test::PatternBytes(120 * 1024);
-  int code = 0;
-  try {
-    Replace(target, too_large);
-  } catch (const EInOutError& e) {
-    code = e.Code();
-  }
-  EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(CodeOfReplace(target, test::PatternBytes(120 * 1024)), kDiskFull);
   EXPECT_EQ(ReadFileBytes(target), kOldContents);
   EXPECT_EQ(NamesIn(disk.Path()), std::set<std::string>{"tile.bmp"});
   // And the space came back: a file that fits replaces the old one.
@@ -248,13 +251,7 @@ TEST(ReplaceFileDisk, NoInodeLeftKeepsTheOldFileAndReportsAFullDisk) {
   const ino_t inode = StatOf(target).st_ino;
   disk.FillInodes();
   const std::set<std::string> before = NamesIn(disk.Path());
-  int code = 0;
-  try {
-    Replace(target, kNewContents);
-  } catch (const EInOutError& e) {
-    code = e.Code();
-  }
-  EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(CodeOfReplace(target, kNewContents), kDiskFull);
   EXPECT_EQ(ReadFileBytes(target), kOldContents);
   EXPECT_EQ(StatOf(target).st_ino, inode);
   EXPECT_EQ(NamesIn(disk.Path()), before);

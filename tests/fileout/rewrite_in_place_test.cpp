@@ -33,6 +33,13 @@ using test::ChildEnd;
 using test::NamesIn;
 using test::ReadFileBytes;
 
+// A shell command whose outcome the test reads from the files, not from its
+// status (a fill that stops at a full disk, an unmount on the way out).
+void RunShell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  (void)status;
+}
+
 ino_t InodeOf(const fs::path& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
@@ -170,7 +177,7 @@ class Ext2Disk {
     if (mounted_) ::chmod(at_.c_str(), 0755);
   }
   ~Ext2Disk() {
-    if (mounted_) (void)std::system(("umount '" + at_.string() + "'").c_str());
+    if (mounted_) RunShell("umount '" + at_.string() + "'");
   }
   Ext2Disk(const Ext2Disk&) = delete;
   Ext2Disk& operator=(const Ext2Disk&) = delete;
@@ -196,7 +203,7 @@ TEST(RewriteInPlaceWithoutReservation, FreeSpaceDecides) {
   const Bytes fits = test::PatternBytes(500 * 1024, 7);
   EXPECT_EQ(RewriteInChild(target, fits, [] {}), ChildEnd::Exit(0));
   EXPECT_EQ(ReadFileBytes(target), fits);
-  (void)std::system(("cat /dev/zero > '" + (disk.Path() / "zeros").string() + "' 2>/dev/null").c_str());
+  RunShell("cat /dev/zero > '" + (disk.Path() / "zeros").string() + "' 2>/dev/null");
   const Bytes too_large = test::PatternBytes(1000 * 1024, 8);
   EXPECT_EQ(RewriteInChild(target, too_large, [] {}), ChildEnd::Exit(kDiskFull));
   EXPECT_EQ(ReadFileBytes(target), fits);

@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "bmp_bytes.h"
-#include "picture/bitmap_loader.h"
 #include "picture/bitmap_surface.h"
+#include "picture/detail/bitmap_loader.h"
 #include "picture/picture_file.h"
 #include "picture/picture_loader.h"
 #include "scratch_files.h"
 #include "tests/support/case_name.h"
-#include "tile/exception.h"
 #include "tests/support/case_name.h"
+#include "tile/exception.h"
 
 namespace tessmo {
 namespace {

@@ -13,7 +13,7 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "platform/closed_popup_repaint.h"
+#include "platform/detail/closed_popup_repaint.h"
 #include "platform/image_control.h"
 #include "tests/support/case_name.h"
 

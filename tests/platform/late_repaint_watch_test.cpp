@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/late_repaint_watch.h"
+#include "platform/detail/late_repaint_watch.h"
 
 namespace tessmo {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "picture/picture.h"
 #include "platform/bitmap.h"
+#include "platform/detail/shared_copy.h"
 #include "platform/image_control.h"
-#include "platform/shared_copy.h"
 
 namespace tessmo {
 namespace {

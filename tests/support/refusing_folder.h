@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/file_bytes.h"
 
@@ -41,7 +43,9 @@ class RefusingFolder {
     const std::filesystem::path file = path_ / name;
     WriteFileBytes(file, bytes);
     ::chmod(file.c_str(), mode);
-    if (::geteuid() == 0) (void)::chown(file.c_str(), kUnusedUid, kUnusedGid);
+    if (::geteuid() == 0 && ::chown(file.c_str(), kUnusedUid, kUnusedGid) != 0) {
+      throw std::system_error(errno, std::generic_category(), "chown " + file.string());
+    }
     return file;
   }
 

@@ -64,7 +64,7 @@ void LargePictureTest::opensExecutesAndSaves4096() {
   QCOMPARE(FirstDifference(SurfaceOf(QImage(saved, "BMP")), expected), QString());
   QCOMPARE(FirstDifference(SurfaceOf(QGuiApplication::clipboard()->image()), expected), QString());
 
-  // The batch tool makes the same file from the same picture, byte for byte.
+  // tessmo-tile makes the same file from the same picture, byte for byte.
   const QString batch = dir.filePath(QStringLiteral("batch.bmp"));
   QCOMPARE(QProcess::execute(QStringLiteral(TESSMO_TILE), {QStringLiteral("-k"), QStringLiteral("20"), source, batch}), 0);
   QFile window_file(saved);

@@ -5,11 +5,12 @@
 #include <bit>
 #include <cstring>
 
+#include "tile/bgr_bytes.h"
+
 namespace tessmo {
 
 namespace {
 
-constexpr int kBytesPerPixel = 3;
 constexpr int kGroup = 4;  // pixels in 12 bytes, colours in 16
 
 std::uint32_t Load32(const std::uint8_t* at) {
@@ -19,14 +20,6 @@ std::uint32_t Load32(const std::uint8_t* at) {
 }
 
 void Store32(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, sizeof value); }
-
-TColor ColorOf(const std::uint8_t* at) { return MakeColor(at[0], at[1], at[2]); }
-
-void PutColor(std::uint8_t* at, TColor color) {
-  at[0] = static_cast<std::uint8_t>(BlueOf(color));
-  at[1] = static_cast<std::uint8_t>(GreenOf(color));
-  at[2] = static_cast<std::uint8_t>(RedOf(color));
-}
 
 // Blue, green, red in the low three bytes of a little-endian word, and back:
 // a colour's channels in the opposite order.
@@ -45,7 +38,7 @@ void UnpackPortable(const std::uint8_t* bytes, int count, TColor* out) {
       out[i + 3] = Reversed(w2 >> 8);
     }
   }
-  for (; i < count; ++i, bytes += kBytesPerPixel) out[i] = ColorOf(bytes);
+  for (; i < count; ++i, bytes += kBytesPerPixel) out[i] = UnpackBgr(bytes);
 }
 
 void PackPortable(const TColor* colors, int count, std::uint8_t* bytes) {
@@ -59,7 +52,7 @@ void PackPortable(const TColor* colors, int count, std::uint8_t* bytes) {
       Store32(bytes + 8, s2 >> 16 | s3 << 8);
     }
   }
-  for (; i < count; ++i, bytes += kBytesPerPixel) PutColor(bytes, colors[i]);
+  for (; i < count; ++i, bytes += kBytesPerPixel) PackBgr(bytes, colors[i]);
 }
 
 #define TESSMO_SSSE3 __attribute__((target("ssse3")))
@@ -75,7 +68,7 @@ TESSMO_SSSE3 void UnpackVector(const std::uint8_t* bytes, int count, TColor* out
     const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(sixteen, to_colors));
   }
-  for (; i < count; ++i, bytes += kBytesPerPixel) out[i] = ColorOf(bytes);
+  for (; i < count; ++i, bytes += kBytesPerPixel) out[i] = UnpackBgr(bytes);
 }
 
 TESSMO_SSSE3 void PackVector(const TColor* colors, int count, std::uint8_t* bytes) {
@@ -93,7 +86,7 @@ TESSMO_SSSE3 void PackVector(const TColor* colors, int count, std::uint8_t* byte
       Store32(bytes + 8, static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(twelve, 8))));
     }
   }
-  for (; i < count; ++i, bytes += kBytesPerPixel) PutColor(bytes, colors[i]);
+  for (; i < count; ++i, bytes += kBytesPerPixel) PackBgr(bytes, colors[i]);
 }
 
 constexpr PackedRunCode kPortable{UnpackPortable, PackPortable};

@@ -1,9 +1,9 @@
-#include "picture/metafile_loader.h"
+#include "picture/detail/metafile_loader.h"
 
 #include <cstdint>
 
+#include "picture/detail/little_endian.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
 
 namespace tessmo {
 

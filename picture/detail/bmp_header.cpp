@@ -1,62 +1,56 @@
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 
+#include "picture/detail/little_endian.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
 
 namespace tessmo {
 
 namespace {
 
 // Fields of the file header and of the info headers, as offsets from the file start.
+constexpr std::uint64_t kSignatureAt = 0;
 constexpr std::uint64_t kPixelOffsetAt = 10;
+// The info header starts with its own size.
+constexpr std::uint64_t kInfoSizeAt = kFileHeaderSize;
 constexpr std::uint64_t kCoreWidthAt = 18;
 constexpr std::uint64_t kCoreHeightAt = 20;
 constexpr std::uint64_t kCorePlanesAt = 22;
 constexpr std::uint64_t kCoreBitCountAt = 24;
-constexpr std::uint64_t kWidthAt = 18;
-constexpr std::uint64_t kHeightAt = 22;
-constexpr std::uint64_t kPlanesAt = 26;
-constexpr std::uint64_t kBitCountAt = 28;
-constexpr std::uint64_t kCompressionAt = 30;
-constexpr std::uint64_t kColorsUsedAt = 46;
-constexpr std::uint64_t kAlphaMaskAt = bmp::kMasksAt + 12;
+constexpr std::uint64_t kWidthAt = kFileHeaderSize + kInfoWidthAt;
+constexpr std::uint64_t kHeightAt = kFileHeaderSize + kInfoHeightAt;
+constexpr std::uint64_t kPlanesAt = kFileHeaderSize + kInfoPlanesAt;
+constexpr std::uint64_t kBitCountAt = kFileHeaderSize + kInfoBitCountAt;
+constexpr std::uint64_t kCompressionAt = kFileHeaderSize + kInfoCompressionAt;
+constexpr std::uint64_t kColorsUsedAt = kFileHeaderSize + kInfoColorsUsedAt;
+// Bit-field masks follow a 40-byte header and sit inside the larger ones, so
+// they are at the same offset in both.
+constexpr std::uint64_t kMasksAt = kFileHeaderSize + kInfoHeaderSize;
+constexpr std::uint64_t kMaskCount = 3;
+constexpr std::uint64_t kAlphaMaskAt = kMasksAt + 12;
+// Enough to hold the largest info header and the masks after a 40-byte one.
+constexpr std::uint64_t kLongestHeader = kFileHeaderSize + kV5InfoHeaderSize;
 
-constexpr int kCorePaletteEntrySize = 3;  // blue, green, red
-constexpr int kPaletteEntrySize = 4;      // blue, green, red, unused
 constexpr std::uint32_t kMaskSize = 4;
-constexpr int kWidestChannel = 8;
-
-// The compression field's codes.
-constexpr std::uint32_t kBiRgb = 0;
-constexpr std::uint32_t kBiRle8 = 1;
-constexpr std::uint32_t kBiRle4 = 2;
-constexpr std::uint32_t kBiBitFields = 3;
 
 // The 16-bit default is 5-5-5; 32 bits default to 8-8-8 with the top byte unused.
 constexpr std::uint32_t kDefault16Masks[3] = {0x7C00, 0x03E0, 0x001F};
 constexpr std::uint32_t kDefault32Masks[3] = {0xFF0000, 0x00FF00, 0x0000FF};
 
-void Require(bool condition) {
-  if (!condition) RaiseInvalidBitmap();
-}
-
 bool KnownInfoSize(std::uint32_t size) {
-  return size == bmp::kCoreInfoSize || size == bmp::kInfoSize || size == bmp::kV4InfoSize ||
-         size == bmp::kV5InfoSize;
+  return size == kCoreInfoHeaderSize || size == kInfoHeaderSize || size == kV4InfoHeaderSize ||
+         size == kV5InfoHeaderSize;
 }
-
-bool AllowedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
 
 BmpCompression CompressionOf(std::uint32_t code, int bit_count) {
   switch (code) {
-    case kBiRgb: return BmpCompression::None;
-    case kBiRle8: Require(bit_count == 8); return BmpCompression::Rle8;
-    case kBiRle4: Require(bit_count == 4); return BmpCompression::Rle4;
-    case kBiBitFields: Require(bit_count == 16 || bit_count == 32); return BmpCompression::BitFields;
+    case kCompressionNone: return BmpCompression::None;
+    case kCompressionRle8: RequireValidBitmap(bit_count == 8); return BmpCompression::Rle8;
+    case kCompressionRle4: RequireValidBitmap(bit_count == 4); return BmpCompression::Rle4;
+    case kCompressionBitFields: RequireValidBitmap(bit_count == 16 || bit_count == 32); return BmpCompression::BitFields;
     default: RaiseInvalidBitmap();  // JPEG, PNG, alpha bit fields, unknown
   }
 }
@@ -75,21 +69,21 @@ void CheckMasks(const std::uint32_t (&masks)[4], int bit_count) {
   for (int i = 0; i < 4; ++i) {
     const std::uint32_t mask = masks[i];
     if (mask == 0) {
-      Require(i == 3);
+      RequireValidBitmap(i == 3);
       continue;
     }
-    Require(Contiguous(mask) && (mask & ~pixel_bits) == 0 && (mask & seen) == 0 &&
-            std::popcount(mask) <= kWidestChannel);
+    RequireValidBitmap(Contiguous(mask) && (mask & ~pixel_bits) == 0 && (mask & seen) == 0 &&
+            std::popcount(mask) <= kChannelBits);
     seen |= mask;
   }
 }
 
-void ReadMasks(BmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
+void ReadMasks(ParsedBmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
   if (header.compression == BmpCompression::BitFields) {
-    const std::uint64_t masks_end = bmp::kMasksAt + bmp::kMaskCount * kMaskSize;
-    Require(file_size >= masks_end && static_cast<std::uint64_t>(prefix.size()) >= masks_end);
-    for (std::uint64_t i = 0; i < bmp::kMaskCount; ++i) header.masks[i] = Read32(prefix, bmp::kMasksAt + i * kMaskSize);
-    if (header.info_size >= bmp::kV4InfoSize) header.masks[3] = Read32(prefix, kAlphaMaskAt);
+    const std::uint64_t masks_end = kMasksAt + kMaskCount * kMaskSize;
+    RequireValidBitmap(file_size >= masks_end && static_cast<std::uint64_t>(prefix.size()) >= masks_end);
+    for (std::uint64_t i = 0; i < kMaskCount; ++i) header.masks[i] = Read32(prefix, kMasksAt + i * kMaskSize);
+    if (header.info_size >= kV4InfoHeaderSize) header.masks[3] = Read32(prefix, kAlphaMaskAt);
     CheckMasks(header.masks, header.bit_count);
     return;
   }
@@ -97,11 +91,11 @@ void ReadMasks(BmpHeader& header, const QByteArray& prefix, std::uint64_t file_s
   if (header.bit_count == 32) std::copy(std::begin(kDefault32Masks), std::end(kDefault32Masks), header.masks);
 }
 
-void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
+void ReadDimensions(ParsedBmpHeader& header, const QByteArray& prefix) {
   long long width = 0;
   long long height = 0;
   int planes = 0;
-  if (header.info_size == bmp::kCoreInfoSize) {
+  if (header.info_size == kCoreInfoHeaderSize) {
     width = Read16(prefix, kCoreWidthAt);
     height = Read16(prefix, kCoreHeightAt);
     planes = Read16(prefix, kCorePlanesAt);
@@ -112,7 +106,7 @@ void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
     planes = Read16(prefix, kPlanesAt);
     header.bit_count = Read16(prefix, kBitCountAt);
   }
-  Require(width > 0 && height != 0 && planes == 1 && AllowedBitCount(header.bit_count));
+  RequireValidBitmap(width > 0 && height != 0 && planes == kPlanes && BmpBitCountAllowed(header.bit_count));
   header.top_down = height < 0;
   height = std::llabs(height);
   CheckPictureSides(width, height);
@@ -123,48 +117,55 @@ void ReadDimensions(BmpHeader& header, const QByteArray& prefix) {
 
 // The palette sits between the headers (and masks) and the pixels. A 40-byte
 // header states its length, or means the full 2^bits.
-void ReadPalette(BmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
-  header.palette_offset = bmp::kFileHeaderSize + header.info_size;
-  if (header.compression == BmpCompression::BitFields && header.info_size == bmp::kInfoSize) {
-    header.palette_offset += bmp::kMaskCount * kMaskSize;
+void ReadPalette(ParsedBmpHeader& header, const QByteArray& prefix, std::uint64_t file_size) {
+  header.palette_offset = kFileHeaderSize + header.info_size;
+  if (header.compression == BmpCompression::BitFields && header.info_size == kInfoHeaderSize) {
+    header.palette_offset += kMaskCount * kMaskSize;
   }
-  Require(header.pixel_offset >= header.palette_offset && header.pixel_offset <= file_size);
+  RequireValidBitmap(header.pixel_offset >= header.palette_offset && header.pixel_offset <= file_size);
   if (!header.Paletted()) return;
-  const bool core = header.info_size == bmp::kCoreInfoSize;
-  header.palette_entry_size = core ? kCorePaletteEntrySize : kPaletteEntrySize;
+  const bool core = header.info_size == kCoreInfoHeaderSize;
+  header.palette_entry_size = static_cast<int>(core ? kCorePaletteEntrySize : kPaletteEntrySize);
   const std::uint64_t room = (header.pixel_offset - header.palette_offset) / header.palette_entry_size;
   const std::uint64_t full = std::uint64_t{1} << header.bit_count;
   // A 12-byte header has no length field: Qt reads all 2^bits entries, and
   // from a shorter palette it would take pixel bytes for colours.
   const std::uint64_t stated = core ? full : Read32(prefix, kColorsUsedAt);
   header.palette_entries = stated == 0 ? full : stated;
-  Require(header.palette_entries >= 1 && header.palette_entries <= room);
+  RequireValidBitmap(header.palette_entries >= 1 && header.palette_entries <= room);
+}
+
+// From the file's first bytes: at least kLongestHeader of them, or the whole
+// file when shorter.
+ParsedBmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t file_size) {
+  const auto have = static_cast<std::uint64_t>(prefix.size());
+  RequireValidBitmap(have >= kFileHeaderSize + 4 && Read16(prefix, kSignatureAt) == kBmpSignature);
+  ParsedBmpHeader header;
+  header.info_size = Read32(prefix, kInfoSizeAt);
+  RequireValidBitmap(KnownInfoSize(header.info_size) && have >= kFileHeaderSize + header.info_size);
+  header.pixel_offset = Read32(prefix, kPixelOffsetAt);
+  ReadDimensions(header, prefix);
+  const bool core = header.info_size == kCoreInfoHeaderSize;
+  header.compression = core ? BmpCompression::None : CompressionOf(Read32(prefix, kCompressionAt), header.bit_count);
+  // Run-length rows can only be stored bottom-up.
+  RequireValidBitmap(!(header.top_down && header.Rle()));
+  ReadMasks(header, prefix, file_size);
+  ReadPalette(header, prefix, file_size);
+  header.row_bytes =
+      BmpRowBytes(static_cast<std::uint64_t>(header.width), static_cast<std::uint64_t>(header.bit_count));
+  return header;
 }
 
 }  // namespace
 
-BmpHeader ParseBmpHeader(const QByteArray& prefix, std::uint64_t file_size) {
-  const auto have = static_cast<std::uint64_t>(prefix.size());
-  Require(have >= bmp::kFileHeaderSize + 4 && prefix[0] == 'B' && prefix[1] == 'M');
-  BmpHeader header;
-  header.info_size = Read32(prefix, bmp::kInfoSizeAt);
-  Require(KnownInfoSize(header.info_size) && have >= bmp::kFileHeaderSize + header.info_size);
-  header.pixel_offset = Read32(prefix, kPixelOffsetAt);
-  ReadDimensions(header, prefix);
-  const bool core = header.info_size == bmp::kCoreInfoSize;
-  header.compression = core ? BmpCompression::None : CompressionOf(Read32(prefix, kCompressionAt), header.bit_count);
-  // Run-length rows can only be stored bottom-up.
-  Require(!(header.top_down && header.Rle()));
-  ReadMasks(header, prefix, file_size);
-  ReadPalette(header, prefix, file_size);
-  header.row_bytes = (static_cast<std::uint64_t>(header.width) * header.bit_count + 31) / 32 * 4;
-  return header;
+ParsedBmpHeader ReadBmpHeader(const PictureFile& file) {
+  return ParseBmpHeader(file.ReadPrefix(kLongestHeader), file.Size());
 }
 
-std::uint64_t BmpBytesNeeded(const BmpHeader& header, std::uint64_t file_size) {
+std::uint64_t BmpBytesNeeded(const ParsedBmpHeader& header, std::uint64_t file_size) {
   if (!header.Rle()) {
     const std::uint64_t end = header.pixel_offset + header.row_bytes * static_cast<std::uint64_t>(header.height);
-    Require(end <= file_size);
+    RequireValidBitmap(end <= file_size);
     return end;
   }
   // No stream a common encoder writes is longer than a one-pixel run per

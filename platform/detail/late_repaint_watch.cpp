@@ -1,4 +1,4 @@
-#include "platform/late_repaint_watch.h"
+#include "platform/detail/late_repaint_watch.h"
 
 #include <QCoreApplication>
 #include <QEvent>

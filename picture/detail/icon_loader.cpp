@@ -1,11 +1,12 @@
-#include "picture/icon_loader.h"
+#include "picture/detail/icon_loader.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "bmpfile/bmp_layout.h"
+#include "picture/detail/little_endian.h"
+#include "picture/detail/qt_image_decode.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
-#include "picture/qt_image_decode.h"
 
 namespace tessmo {
 
@@ -24,21 +25,11 @@ constexpr std::uint64_t kEntryBytesAt = 8;
 constexpr std::uint64_t kEntryOffsetAt = 12;
 // A side stored as 0 means 256.
 constexpr int kZeroSide = 256;
-// Each image is a device-independent bitmap with a 40-byte header, or a PNG.
-constexpr std::uint32_t kDibHeaderSize = 40;
+// Each image is a device-independent bitmap, a BMP without its file header,
+// with a 40-byte info header, or a PNG.
 constexpr std::uint32_t kPngSignature = 0x474E5089;  // "\x89PNG" read little-endian
 constexpr std::uint64_t kLeadSize = 4;
-// The fields of that header the decoder sizes its reads by.
-constexpr std::uint64_t kDibWidthAt = 4;
-constexpr std::uint64_t kDibHeightAt = 8;
-constexpr std::uint64_t kDibBitCountAt = 14;
-constexpr std::uint64_t kDibCompressionAt = 16;
-constexpr std::uint64_t kDibColoursUsedAt = 32;
-constexpr std::uint32_t kUncompressed = 0;
-constexpr std::uint64_t kPaletteEntrySize = 4;
 constexpr int kLargestPalettedBits = 8;
-constexpr std::uint64_t kRowAlignmentBits = 32;
-constexpr std::uint64_t kRowAlignmentBytes = 4;
 
 void Require(bool condition) {
   if (!condition) RaiseInvalidIcon();
@@ -46,29 +37,23 @@ void Require(bool condition) {
 
 int Side(std::uint8_t stored) { return stored == 0 ? kZeroSide : stored; }
 
-bool SupportedBitCount(int bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32; }
-
-std::uint64_t RowBytes(std::uint64_t width, std::uint64_t bits) {
-  return (width * bits + kRowAlignmentBits - 1) / kRowAlignmentBits * kRowAlignmentBytes;
-}
-
 // The decoder takes the picture's size from the directory and trusts the DIB
 // for the rest; rows the image's bytes do not hold would come out as stray
 // memory. So the DIB must describe the directory's picture and hold its
 // palette, colour rows and mask rows whole.
 void CheckDib(const QByteArray& bytes, std::uint64_t at, std::uint64_t image_bytes, int width, int height) {
-  Require(image_bytes >= kDibHeaderSize);
-  const int bits = Read16(bytes, at + kDibBitCountAt);
-  Require(ReadSigned32(bytes, at + kDibWidthAt) == width && ReadSigned32(bytes, at + kDibHeightAt) == 2 * height &&
-          SupportedBitCount(bits) && Read32(bytes, at + kDibCompressionAt) == kUncompressed);
+  Require(image_bytes >= kInfoHeaderSize);
+  const int bits = Read16(bytes, at + kInfoBitCountAt);
+  Require(ReadSigned32(bytes, at + kInfoWidthAt) == width && ReadSigned32(bytes, at + kInfoHeightAt) == 2 * height &&
+          BmpBitCountAllowed(bits) && Read32(bytes, at + kInfoCompressionAt) == kCompressionNone);
   const std::uint64_t full_palette = bits <= kLargestPalettedBits ? std::uint64_t{1} << bits : 0;
-  const std::uint64_t colours_used = Read32(bytes, at + kDibColoursUsedAt);
+  const std::uint64_t colours_used = Read32(bytes, at + kInfoColorsUsedAt);
   Require(colours_used <= full_palette || bits > kLargestPalettedBits);
   const std::uint64_t palette = bits > kLargestPalettedBits ? 0 : colours_used != 0 ? colours_used : full_palette;
   const auto rows = static_cast<std::uint64_t>(height);
-  const std::uint64_t needed = kDibHeaderSize + kPaletteEntrySize * palette +
-                               rows * RowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
-                               rows * RowBytes(static_cast<std::uint64_t>(width), 1);
+  const std::uint64_t needed = kInfoHeaderSize + kPaletteEntrySize * palette +
+                               rows * BmpRowBytes(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(bits)) +
+                               rows * BmpRowBytes(static_cast<std::uint64_t>(width), 1);
   Require(image_bytes >= needed);
 }
 
@@ -92,12 +77,12 @@ Picture LoadIcon(const PictureFile& file) {
   const QByteArray bytes = file.ReadPrefix(end);
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint32_t lead = Read32(bytes, offset_of(i));
-    Require(lead == kDibHeaderSize || lead == kPngSignature);
+    Require(lead == kInfoHeaderSize || lead == kPngSignature);
   }
   // Only the first image is decoded and shown.
   const int width = Side(ByteAt(directory, kDirectorySize + kEntryWidthAt));
   const int height = Side(ByteAt(directory, kDirectorySize + kEntryHeightAt));
-  if (Read32(bytes, offset_of(0)) == kDibHeaderSize) {
+  if (Read32(bytes, offset_of(0)) == kInfoHeaderSize) {
     CheckDib(bytes, offset_of(0), Read32(directory, kDirectorySize + kEntryBytesAt), width, height);
   }
   const QImage first = DecodeWithQt(bytes, "ico");

@@ -1,7 +1,8 @@
-#include "picture/bmp_direct_decode.h"
+#include "picture/detail/bmp_direct_decode.h"
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <memory>
 
 #include "tile/sweep_options.h"
@@ -11,25 +12,24 @@ namespace tessmo {
 
 namespace {
 
-constexpr int kChannelBits = 8;
 constexpr std::uint32_t kRed = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x00FF00;
 constexpr std::uint32_t kBlue = 0x0000FF;
 // A piece fits the core's own cache, with room for the rows it becomes.
-constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::size_t kReadPieceBytes = 256 * 1024;
 // Fewer bytes than this per thread cost more to start than they save.
 constexpr std::uint64_t kBytesPerThread = 2 * 1024 * 1024;
 
-bool PlainMasks(const BmpHeader& header) {
+bool PlainMasks(const ParsedBmpHeader& header) {
   return header.masks[0] == kRed && header.masks[1] == kGreen && header.masks[2] == kBlue;
 }
 
 // File rows [first, last) of one thread, read piece by piece.
-void DecodeRows(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target, int first, int last) {
-  const int rows_per_piece = static_cast<int>(std::max<std::uint64_t>(1, kPieceBytes / header.row_bytes));
+void DecodeRows(const PictureFile& file, const ParsedBmpHeader& header, BmpRowTarget& target, int first, int last) {
+  const int rows_per_piece = static_cast<int>(std::max<std::uint64_t>(1, kReadPieceBytes / header.row_bytes));
   const std::size_t piece_bytes = static_cast<std::size_t>(rows_per_piece) * header.row_bytes;
   const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[piece_bytes]);
-  const int bytes_per_pixel = header.bit_count / kChannelBits;
+  const int bytes_per_pixel = header.bit_count / CHAR_BIT;
   for (int row = first; row < last; row += rows_per_piece) {
     const int count = std::min(rows_per_piece, last - row);
     file.ReadAt(header.pixel_offset + header.row_bytes * static_cast<std::uint64_t>(row),
@@ -46,14 +46,14 @@ void DecodeRows(const PictureFile& file, const BmpHeader& header, BmpRowTarget& 
 
 }  // namespace
 
-bool DecodesDirectly(const BmpHeader& header) {
+bool DecodesDirectly(const ParsedBmpHeader& header) {
   if (header.bit_count == 24) return header.compression == BmpCompression::None;
   if (header.bit_count != 32) return false;
   return header.compression == BmpCompression::None ||
          (header.compression == BmpCompression::BitFields && PlainMasks(header));
 }
 
-void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target) {
+void DecodeBmpDirectly(const PictureFile& file, const ParsedBmpHeader& header, BmpRowTarget& target) {
   const std::uint64_t bytes = header.row_bytes * static_cast<std::uint64_t>(header.height);
   const int threads = static_cast<int>(
       std::clamp<std::uint64_t>(bytes / kBytesPerThread, 1, static_cast<std::uint64_t>(DefaultThreadCount())));

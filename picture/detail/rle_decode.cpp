@@ -1,12 +1,14 @@
-#include "picture/rle_decode.h"
+#include "picture/detail/rle_decode.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "picture/bitmap_surface.h"
+#include "picture/detail/little_endian.h"
 #include "picture/graphic_error.h"
-#include "picture/little_endian.h"
 #include "picture/out_of_memory.h"
+#include "tile/bgr_bytes.h"
 
 namespace tessmo {
 
@@ -20,28 +22,19 @@ constexpr std::uint8_t kDelta = 2;
 constexpr int kNibbleBits = 4;
 constexpr std::uint8_t kLowNibble = 0x0F;
 
-// A palette entry: blue, green, red, one unused byte.
-constexpr std::uint64_t kBlueAt = 0;
-constexpr std::uint64_t kGreenAt = 1;
-constexpr std::uint64_t kRedAt = 2;
-
-void Require(bool condition) {
-  if (!condition) RaiseInvalidBitmap();
-}
-
-QList<QRgb> PaletteOf(const BmpHeader& header, const QByteArray& file) {
+QList<QRgb> PaletteOf(const ParsedBmpHeader& header, const QByteArray& file) {
   QList<QRgb> colours;
   colours.reserve(static_cast<qsizetype>(header.palette_entries));
   for (std::uint64_t i = 0; i < header.palette_entries; ++i) {
     const std::uint64_t at = header.palette_offset + i * static_cast<std::uint64_t>(header.palette_entry_size);
-    colours.push_back(qRgb(ByteAt(file, at + kRedAt), ByteAt(file, at + kGreenAt), ByteAt(file, at + kBlueAt)));
+    colours.push_back(RgbFromColor(UnpackBgr(reinterpret_cast<const std::uint8_t*>(file.constData()) + at)));
   }
   return colours;
 }
 
 class RleDecoder {
  public:
-  RleDecoder(const BmpHeader& header, const QByteArray& file, QImage& image)
+  RleDecoder(const ParsedBmpHeader& header, const QByteArray& file, QImage& image)
       : header_(header), file_(file), image_(image), at_(header.pixel_offset),
         end_(static_cast<std::uint64_t>(file.size())) {}
 
@@ -69,7 +62,7 @@ class RleDecoder {
   bool Rle4() const { return header_.compression == BmpCompression::Rle4; }
 
   std::uint8_t Next() {
-    Require(at_ < end_);
+    RequireValidBitmap(at_ < end_);
     return ByteAt(file_, at_++);
   }
 
@@ -84,7 +77,7 @@ class RleDecoder {
   std::uint8_t* Row() const { return image_.scanLine(static_cast<int>(header_.height - 1 - y_)) + x_; }
 
   std::uint8_t Index(unsigned index) const {
-    Require(index < header_.palette_entries);
+    RequireValidBitmap(index < header_.palette_entries);
     return static_cast<std::uint8_t>(index);
   }
 
@@ -120,7 +113,7 @@ class RleDecoder {
     x_ += count;
   }
 
-  const BmpHeader& header_;
+  const ParsedBmpHeader& header_;
   const QByteArray& file_;
   QImage& image_;
   std::uint64_t at_;
@@ -131,7 +124,7 @@ class RleDecoder {
 
 }  // namespace
 
-QImage DecodeRle(const BmpHeader& header, const QByteArray& file) {
+QImage DecodeRle(const ParsedBmpHeader& header, const QByteArray& file) {
   QImage image(header.width, header.height, QImage::Format_Indexed8);
   if (image.isNull()) RaiseOutOfMemory();
   image.fill(0);

@@ -1,4 +1,4 @@
-#include "picture/bitmap_loader.h"
+#include "picture/detail/bitmap_loader.h"
 
 #include <array>
 #include <bit>
@@ -6,30 +6,31 @@
 #include <cstdint>
 #include <utility>
 
-#include "picture/bmp_direct_decode.h"
-#include "picture/bmp_header.h"
-#include "picture/bmp_pixel_check.h"
+#include "picture/bitmap_surface.h"
+#include "picture/detail/bmp_direct_decode.h"
+#include "picture/detail/bmp_header.h"
+#include "picture/detail/bmp_pixel_check.h"
+#include "picture/detail/qt_image_decode.h"
+#include "picture/detail/rle_decode.h"
 #include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
-#include "picture/qt_image_decode.h"
-#include "picture/rle_decode.h"
+#include "tile/bgr_bytes.h"
 #include "tile/pixel_memory.h"
 
 namespace tessmo {
 
 namespace {
 
-constexpr int kChannelBits = 8;
-constexpr int kChannelMax = 255;
+constexpr int kChannelValues = 1 << kChannelBits;
 
-using ChannelTable = std::array<std::uint8_t, kChannelMax + 1>;
+using ChannelTable = std::array<std::uint8_t, kChannelValues>;
 
 // Qt widens an n-bit channel by shifting it up, so a 5-bit full white comes
 // out as 0xF8. Repeat its bits down to the lowest instead, as other readers
 // do: 0 stays 0, the largest value becomes 0xFF.
 ChannelTable FullRange(int bits) {
   ChannelTable table{};
-  for (int shifted = 0; shifted <= kChannelMax; ++shifted) {
+  for (int shifted = 0; shifted < kChannelValues; ++shifted) {
     const int value = shifted >> (kChannelBits - bits);
     int widened = 0;
     for (int at = kChannelBits - bits; at > -bits; at -= bits) widened |= at >= 0 ? value << at : value >> -at;
@@ -38,7 +39,7 @@ ChannelTable FullRange(int bits) {
   return table;
 }
 
-void WidenNarrowChannels(QImage& image, const BmpHeader& header) {
+void WidenNarrowChannels(QImage& image, const ParsedBmpHeader& header) {
   if (header.Paletted() || header.bit_count == 24) return;
   const int red = std::popcount(header.masks[0]);
   const int green = std::popcount(header.masks[1]);
@@ -63,10 +64,13 @@ class ImageRows final : public BmpRowTarget {
   void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
                int bytes_per_pixel) override {
     for (int i = 0; i < count; ++i, rows += row_step) {
-      auto* line = reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(first_y + i) * line_);
-      UnpackBmpRow(rows, width_, bytes_per_pixel, line, [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
-        return 0xFF000000u | r << 16 | g << 8 | b;
-      });
+      auto* line = reinterpret_cast<QRgb*>(bits_ + static_cast<std::ptrdiff_t>(first_y + i) * line_);
+      // Two loops of fixed step, so each compiles to straight code.
+      if (bytes_per_pixel == kBytesPerPixel) {
+        for (int x = 0; x < width_; ++x) line[x] = RgbFromColor(UnpackBgr(rows + kBytesPerPixel * x));
+      } else {
+        for (int x = 0; x < width_; ++x) line[x] = RgbFromColor(UnpackBgr(rows + kBgrxBytesPerPixel * x));
+      }
     }
   }
 
@@ -76,7 +80,7 @@ class ImageRows final : public BmpRowTarget {
   int width_;
 };
 
-Picture DecodeDirectly(const PictureFile& file, const BmpHeader& header) {
+Picture DecodeDirectly(const PictureFile& file, const ParsedBmpHeader& header) {
   QImage image(header.width, header.height, QImage::Format_RGB32);
   if (image.isNull()) RaiseOutOfMemory();
   // bits() of an image nobody shares hands out its memory without a copy.
@@ -86,7 +90,7 @@ Picture DecodeDirectly(const PictureFile& file, const BmpHeader& header) {
   return Picture::FromBitmap(std::move(image));
 }
 
-Picture DecodeThroughQt(const PictureFile& file, const BmpHeader& header) {
+Picture DecodeThroughQt(const PictureFile& file, const ParsedBmpHeader& header) {
   const QByteArray bytes = file.ReadPrefix(BmpBytesNeeded(header, file.Size()));
   CheckBmpPixels(header, bytes);
   QImage decoded = header.Rle() ? DecodeRle(header, bytes) : DecodeWithQt(bytes, "bmp");
@@ -97,19 +101,15 @@ Picture DecodeThroughQt(const PictureFile& file, const BmpHeader& header) {
   return picture;
 }
 
-BmpHeader HeaderOf(const PictureFile& file) {
-  return ParseBmpHeader(file.ReadPrefix(bmp::kLongestHeader), file.Size());
-}
-
 }  // namespace
 
 Picture LoadBitmap(const PictureFile& file) {
-  const BmpHeader header = HeaderOf(file);
+  const ParsedBmpHeader header = ReadBmpHeader(file);
   if (!DecodesDirectly(header)) return DecodeThroughQt(file, header);
   BmpBytesNeeded(header, file.Size());  // its checks, without the bytes
   return DecodeDirectly(file, header);
 }
 
-Picture LoadBitmapThroughQt(const PictureFile& file) { return DecodeThroughQt(file, HeaderOf(file)); }
+Picture LoadBitmapThroughQt(const PictureFile& file) { return DecodeThroughQt(file, ReadBmpHeader(file)); }
 
 }  // namespace tessmo

@@ -1,10 +1,11 @@
-#include "picture/qt_image_decode.h"
+#include "picture/detail/qt_image_decode.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "picture/graphic_error.h"
 #include "picture/out_of_memory.h"
+#include "picture/qt_allocation_limit.h"
 
 namespace tessmo {
 
@@ -14,10 +15,7 @@ namespace {
 // default limit of 128 MB would call a valid picture (16384 x 16384 at 8 bits
 // is 256 MB) too large. Allow the largest 32-bit image Qt's decoders produce;
 // the headers are checked against that size before Qt sees them.
-constexpr long long kLargestImageBytes = 4 * kMaxDecodedPixels;
-constexpr int kMegabyte = 1 << 20;
-// One megabyte over, whichever way Qt compares.
-constexpr int kAllocationLimitMb = static_cast<int>((kLargestImageBytes + kMegabyte - 1) / kMegabyte) + 1;
+constexpr int kAllocationLimitMb = QtAllocationLimitMb(4 * kMaxDecodedPixels);
 
 bool CanAllocate(QSize size, QImage::Format format) {
   if (format == QImage::Format_Invalid) format = QImage::Format_ARGB32;

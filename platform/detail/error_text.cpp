@@ -1,4 +1,4 @@
-#include "platform/error_text.h"
+#include "platform/detail/error_text.h"
 
 #include <new>
 

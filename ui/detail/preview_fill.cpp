@@ -1,4 +1,4 @@
-#include "ui/preview_fill.h"
+#include "ui/detail/preview_fill.h"
 
 #include "platform/image_control.h"
 

@@ -3,15 +3,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 #include "picture/picture_file.h"
 
 namespace tessmo {
 
-// Whether a BMP whose headers passed ParseBmpHeader holds plain pixels of one
+// Whether a BMP whose headers passed ReadBmpHeader holds plain pixels of one
 // byte per channel (24 bits, or 32 bits whose fourth byte is unused), which
 // DecodeBmpDirectly reads itself instead of handing the file to Qt.
-bool DecodesDirectly(const BmpHeader& header);
+bool DecodesDirectly(const ParsedBmpHeader& header);
+
+// A 32-bit pixel read directly: blue, green, red and a byte left unused.
+inline constexpr int kBgrxBytesPerPixel = 4;
 
 // Where the decoded rows go. Several threads call PutRows at once, each with
 // its own rows; every picture row is put exactly once.
@@ -21,25 +24,14 @@ class BmpRowTarget {
 
   // `count` rows of the picture from row `first_y` downwards, as the file
   // holds them: blue, green, red (and an unused byte when `bytes_per_pixel`
-  // is 4) per pixel; row first_y + i starts at rows + i * row_step.
+  // is kBgrxBytesPerPixel) per pixel; row first_y + i starts at rows + i * row_step.
   virtual void PutRows(int first_y, int count, const std::uint8_t* rows, std::ptrdiff_t row_step,
                        int bytes_per_pixel) = 0;
 };
 
-// One file row of `width` pixels into `out`, each made by pack(blue, green, red).
-template <typename Pack>
-void UnpackBmpRow(const std::uint8_t* row, int width, int bytes_per_pixel, std::uint32_t* out, Pack pack) {
-  // Two loops of fixed step, so each compiles to straight code.
-  if (bytes_per_pixel == 3) {
-    for (int x = 0; x < width; ++x, row += 3) out[x] = pack(row[0], row[1], row[2]);
-  } else {
-    for (int x = 0; x < width; ++x, row += 4) out[x] = pack(row[0], row[1], row[2]);
-  }
-}
-
 // Reads the pixel rows of `file` in pieces of a few rows, on as many threads
 // as the process may run on, into `target`. The whole pixel data must lie in
 // the file (BmpBytesNeeded); a file that shrinks meanwhile raises EFOpenError.
-void DecodeBmpDirectly(const PictureFile& file, const BmpHeader& header, BmpRowTarget& target);
+void DecodeBmpDirectly(const PictureFile& file, const ParsedBmpHeader& header, BmpRowTarget& target);
 
 }  // namespace tessmo

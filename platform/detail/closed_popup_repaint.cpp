@@ -1,4 +1,4 @@
-#include "platform/closed_popup_repaint.h"
+#include "platform/detail/closed_popup_repaint.h"
 
 #include <QApplication>
 #include <QEvent>

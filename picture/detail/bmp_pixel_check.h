@@ -2,15 +2,15 @@
 
 #include <QByteArray>
 
-#include "picture/bmp_header.h"
+#include "picture/detail/bmp_header.h"
 
 namespace tessmo {
 
 // Walks the uncompressed pixel data of a BMP file whose headers passed
-// ParseBmpHeader: every palette index must name an entry of the palette.
+// ReadBmpHeader: every palette index must name an entry of the palette.
 // Raises "ビットマップイメージが不正です" otherwise, so the decoder never sees
 // data it would have to guess about. Run-length data is checked as DecodeRle
 // places it.
-void CheckBmpPixels(const BmpHeader& header, const QByteArray& file);
+void CheckBmpPixels(const ParsedBmpHeader& header, const QByteArray& file);
 
 }  // namespace tessmo

@@ -1,4 +1,4 @@
-#include "platform/bitmap_memory.h"
+#include "platform/detail/bitmap_memory.h"
 
 #include <cstddef>
 #include <new>
@@ -9,7 +9,6 @@ namespace tessmo {
 
 namespace {
 
-constexpr qsizetype kCacheLine = 64;
 // Below this the allocator's own reuse serves as well.
 constexpr std::size_t kKeptFrom = std::size_t{2} << 20;
 
@@ -44,8 +43,9 @@ PixelMemory Take(std::size_t count) {
 
 QImage NewBitmapImage(QSize size) {
   if (size.isEmpty()) return QImage(size, QImage::Format_RGB32);
-  const qsizetype line = ((static_cast<qsizetype>(size.width()) * 4 + kCacheLine - 1) / kCacheLine | 1) * kCacheLine;
-  const std::size_t count = static_cast<std::size_t>(line / 4) * static_cast<std::size_t>(size.height());
+  const std::size_t cache_lines = (static_cast<std::size_t>(size.width()) * sizeof(QRgb) + kCacheLine - 1) / kCacheLine;
+  const std::size_t line = (cache_lines | 1) * kCacheLine;
+  const std::size_t count = line / sizeof(TColor) * static_cast<std::size_t>(size.height());
   auto* block = new (std::nothrow) Block;
   if (block == nullptr) return {};
   try {
@@ -56,7 +56,7 @@ QImage NewBitmapImage(QSize size) {
   }
   block->count = count;
   auto* bits = reinterpret_cast<uchar*>(block->pixels.get());
-  return QImage(bits, size.width(), size.height(), line, QImage::Format_RGB32, Release, block);
+  return QImage(bits, size.width(), size.height(), static_cast<qsizetype>(line), QImage::Format_RGB32, Release, block);
 }
 
 }  // namespace tessmo

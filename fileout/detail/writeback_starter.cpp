@@ -1,4 +1,4 @@
-#include "fileout/writeback_starter.h"
+#include "fileout/detail/writeback_starter.h"
 
 #include <fcntl.h>
 

@@ -12,7 +12,7 @@ namespace tessmo {
 // same pixels as a copy without touching them.
 void CopyImageRect(QImage& target, const PixelRect& target_rect, const QImage& source, const PixelRect& source_rect);
 
-// Whether `rect` is the whole of `image`.
-bool CoversWhole(const PixelRect& rect, const QImage& image);
+// Whether `rect` is the whole of a picture of `size`.
+bool CoversWhole(const PixelRect& rect, QSize size);
 
 }  // namespace tessmo
