@@ -545,9 +545,11 @@ void ViewWindowTest::lateCancelKeepsTheOldTile() {
   QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
   const int threads = tessmo::test::ThreadCount();
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
-  QVERIFY(tessmo::test::ThreadCount() > threads);
-  // The sweep has ended, its threads with it; the tile waits for the
-  // interface to take it, which takes no events meanwhile.
+  // A tile this small may be swept before the click returns, so the run is
+  // seen by the window, not by its threads.
+  QVERIFY(window_->Busy());
+  // The sweep ends, its threads with it; the tile waits for the interface to
+  // take it, which takes no events meanwhile.
   QDeadlineTimer deadline(kWaitMs);
   while (tessmo::test::ThreadCount() > threads && !deadline.hasExpired()) QThread::msleep(1);
   QCOMPARE(tessmo::test::ThreadCount(), threads);
