@@ -37,10 +37,10 @@ std::vector<std::uint8_t> Encode(TileFormat format, const SampleRows& rows, std:
 
 void Put(ByteSink& sink, const std::vector<std::uint8_t>& bytes) { sink.Write(bytes.data(), bytes.size()); }
 
-// Encoded before the file is touched, so the new file is written in one go.
-void PutFile(const std::string& file_name, const std::vector<std::uint8_t>& bytes) {
-  // Encoded before the file is touched, so the new file's size is known and it is written in one go.
-  ReplaceFile(file_name, bytes.size(), [&bytes](ByteSink& sink) { Put(sink, bytes); });
+// Encoded before the file is touched, so the new file's size is known and it is written in one go.
+void PutFile(const std::string& file_name, const std::vector<std::uint8_t>& bytes,
+             ReplaceSync sync = ReplaceSync::kBeforeRename) {
+  ReplaceFile(file_name, bytes.size(), [&bytes](ByteSink& sink) { Put(sink, bytes); }, sync);
 }
 
 }  // namespace
@@ -69,12 +69,13 @@ void WritePicture(ByteSink& sink, TileFormat format, const DecodedPicture& pictu
   Put(sink, Encode(format, PictureRows(picture), picture.IccProfile(), threads));
 }
 
-void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture, int threads) {
+void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture, int threads,
+                      ReplaceSync sync) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(file_name, PackedColours(picture));
+    WriteBmp24(file_name, PackedColours(picture), sync);
     return;
   }
-  PutFile(file_name, Encode(format, PictureRows(picture), picture.IccProfile(), threads));
+  PutFile(file_name, Encode(format, PictureRows(picture), picture.IccProfile(), threads), sync);
 }
 
 }  // namespace tessmo
