@@ -1,6 +1,7 @@
 #include "formats/engine_sources.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/pixel_rows.h"
 
@@ -59,6 +60,19 @@ PackedSurface PackedColours(const DecodedPicture& picture) {
   PackedSurface colors = PackedSurface::Unset(static_cast<std::int16_t>(picture.Width()), static_cast<std::int16_t>(picture.Height()));
   Pack(picture, colors, nullptr, [](int, int) {});
   return colors;
+}
+
+DecodedPicture PictureOfPacked(const PackedSurface& colors) {
+  DecodedPicture picture(colors.Width(), colors.Height(), ChannelLayout::kRgb, 8);
+  const std::size_t row_bytes = picture.RowBytes();
+  for (int first = 0; first < picture.Height(); first += kBandRows) {
+    const int count = std::min(kBandRows, picture.Height() - first);
+    std::uint8_t* rows = picture.Row(first);
+    colors.GetRows(first, count, rows, static_cast<std::ptrdiff_t>(row_bytes));
+    // Blue, green, red as packed; red, green, blue as decoded.
+    for (std::uint8_t* pixel = rows; pixel != rows + row_bytes * static_cast<std::size_t>(count); pixel += 3) std::swap(pixel[0], pixel[2]);
+  }
+  return picture;
 }
 
 }  // namespace tessmo

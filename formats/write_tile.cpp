@@ -5,7 +5,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "fileout/replace_file.h"
-#include "formats/engine_sources.h"
+#include "formats/decoded_colours.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/png_encoder.h"
 #include "formats/sample_rows.h"
@@ -63,7 +63,8 @@ void WriteTileFile(const std::string& file_name, TileFormat format, const TileIm
 
 void WritePicture(ByteSink& sink, TileFormat format, const DecodedPicture& picture, int threads) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(sink, PackedColours(picture));
+    const DecodedColours colours(picture);
+    WriteBmp24(sink, colours.Width(), colours.Height(), colours);
     return;
   }
   Put(sink, Encode(format, PictureRows(picture), picture.IccProfile(), threads));
@@ -72,7 +73,8 @@ void WritePicture(ByteSink& sink, TileFormat format, const DecodedPicture& pictu
 void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture, int threads,
                       ReplaceSync sync) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(file_name, PackedColours(picture), sync);
+    const DecodedColours colours(picture);
+    WriteBmp24(file_name, colours.Width(), colours.Height(), colours, sync);
     return;
   }
   PutFile(file_name, Encode(format, PictureRows(picture), picture.IccProfile(), threads), sync);
