@@ -44,4 +44,23 @@ void BlendPixel(std::int32_t b0, std::int32_t g0, std::int32_t r0,
   Result = MakeColor(blue, green, red);
 }
 
+void BlendPixelOnOneAxis(std::int32_t b0, std::int32_t g0, std::int32_t r0,
+                         std::int32_t bP, std::int32_t gP, std::int32_t rP,
+                         TColor& Result, Real6 Dist, std::int32_t coefficient) {
+  const Real6 a = LimitDistance(Dist);
+  const Real6 curve_k = CurveK(coefficient);
+
+  const long double t1 = NearTerm(a, curve_k);
+  const long double t2 = FarTerm(a, curve_k);
+  const long double s = StoredValue(Add(t1, t2));
+
+  const double w_near = Weight(NearTerm(a, curve_k), s);
+  const double w_far = Weight(FarTerm(a, curve_k), s);
+
+  const std::int32_t blue = MixChannelPair(w_near, w_far, Widen(b0), Widen(bP));
+  const std::int32_t green = MixChannelPair(w_near, w_far, Widen(g0), Widen(gP));
+  const std::int32_t red = MixChannelPair(w_near, w_far, Widen(r0), Widen(rP));
+  Result = MakeColor(blue, green, red);
+}
+
 }  // namespace tessmo

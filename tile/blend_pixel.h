@@ -18,4 +18,12 @@ void BlendPixel(std::int32_t b0, std::int32_t g0, std::int32_t r0,
                 std::int32_t bY, std::int32_t gY, std::int32_t rY,
                 TColor& Result, Real6 DistX, Real6 DistY, std::int32_t coefficient);
 
+// One tile pixel of a blend along one axis: P0 and its partner PP half the
+// side away on that axis mixed by the two inverse-power weights of the
+// distance along it, S = T1 + T2 as stored and each weight T / S. The other
+// axis takes no part, not even its distance.
+void BlendPixelOnOneAxis(std::int32_t b0, std::int32_t g0, std::int32_t r0,
+                         std::int32_t bP, std::int32_t gP, std::int32_t rP,
+                         TColor& Result, Real6 Dist, std::int32_t coefficient);
+
 }  // namespace tessmo

@@ -4,6 +4,7 @@
 #include "tile/detail/sweep_pass.h"
 #include "tile/detail/sweep_plan.h"
 #include "tile/detail/sweep_terms.h"
+#include "tile/detail/wrapped_reads.h"
 #include "tile/sweep_tables.h"
 
 namespace tessmo {
@@ -13,19 +14,23 @@ namespace {
 // Every pixel as the rule is written.
 class LiteralBlender {
  public:
-  LiteralBlender(const PixelSurface& source, std::int32_t coefficient)
+  LiteralBlender(const PixelSurface& source, std::int32_t coefficient, BlendAxis axis)
       : coefficient_(coefficient),
+        axis_(axis),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)) {}
+
+  BlendAxis Axis() const { return axis_; }
 
   void BeginColumn(int, const Pass&, int, int) {}
 
   TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
-    return LiteralPixel(x, y, pass, half_w_, half_h_, p0, px, py, coefficient_);
+    return LiteralPixel(x, y, pass, half_w_, half_h_, p0, px, py, coefficient_, axis_);
   }
 
  private:
   std::int32_t coefficient_;
+  BlendAxis axis_;
   std::int16_t half_w_;
   std::int16_t half_h_;
 };
@@ -33,9 +38,9 @@ class LiteralBlender {
 }  // namespace
 
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
-                          const SweepHooks& hooks) {
-  LiteralBlender blender(source, coefficient);
-  SweepColumns(source, result, hooks, blender);
+                          const SweepHooks& hooks, const BlendVariant& variant) {
+  LiteralBlender blender(source, coefficient, variant.axis);
+  WithReadsOf(source, variant, [&](const PixelSurface& reads) { SweepColumns(reads, result, hooks, blender); });
 }
 
 bool SweepFinishesRowsEarly(const PixelSurface& source, const PixelSurface& result, const SweepTables& tables,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "tile/blend_variant.h"
 #include "tile/pixel_surface.h"
 #include "tile/sweep_hooks.h"
 #include "tile/sweep_options.h"
@@ -19,7 +20,8 @@ namespace tessmo {
 // `reads_in_sweep_order`, and for a sweep of a surface into itself, it is
 // read pixel by pixel as the literal sweep reads it. Which way it takes is
 // chosen in one place from the pictures, the hooks and the options
-// (docs/engine.md).
+// (docs/engine.md). The blend is `options.variant`'s, the window's by default;
+// every way serves every variant.
 void QuadrantSweep(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
                    const SweepHooks& hooks = {}, const SweepOptions& options = {});
 
@@ -44,8 +46,10 @@ void QuadrantSweepOver(PixelSurface& picture, std::int32_t coefficient, const Sw
 void QuadrantSweepOver(PixelSurface& picture, const SweepTables& tables, const SweepHooks& hooks = {},
                        const SweepOptions& options = {});
 
-// The reference: BlendPixel per pixel, exactly as the rule is written.
+// The reference: BlendPixel per pixel, exactly as the rule is written; for
+// a variant, BlendPixelOnOneAxis along one axis, and with `wrap` each partner
+// read one side past the picture taken from the opposite side.
 void QuadrantSweepLiteral(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient,
-                          const SweepHooks& hooks = {});
+                          const SweepHooks& hooks = {}, const BlendVariant& variant = {});
 
 }  // namespace tessmo

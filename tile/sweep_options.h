@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tile/blend_variant.h"
 #include "tile/instruction_set.h"
 
 namespace tessmo {
@@ -22,6 +23,8 @@ struct SweepOptions {
   // A thread more only for each this many pixels: below that, starting it
   // costs more than it saves.
   long pixels_per_thread = 1L << 16;
+  // The blend to make. Unlike the options above, it changes the pixels.
+  BlendVariant variant{};
 };
 
 // The threads worth running on `work_items` pieces of a width x height

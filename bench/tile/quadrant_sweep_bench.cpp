@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <type_traits>
+#include <utility>
 
 #include "tile/memory_surface.h"
 #include "tile/packed_surface.h"
@@ -39,16 +41,22 @@ MemorySurface TiledNoise(std::int16_t size) {
   return picture;
 }
 
-using SweepFunction = void (*)(const PixelSurface&, PixelSurface&, std::int32_t, const SweepHooks&, int threads);
+using SweepFunction = void (*)(const PixelSurface&, PixelSurface&, std::int32_t, const SweepHooks&,
+                                const SweepOptions&);
 
 void Fast(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient, const SweepHooks& hooks,
-          int threads) {
-  QuadrantSweep(source, result, coefficient, hooks, SweepOptions{threads});
+          const SweepOptions& options) {
+  QuadrantSweep(source, result, coefficient, hooks, options);
 }
 
 void Literal(const PixelSurface& source, PixelSurface& result, std::int32_t coefficient, const SweepHooks& hooks,
-             int) {
-  QuadrantSweepLiteral(source, result, coefficient, hooks);
+             const SweepOptions& options) {
+  QuadrantSweepLiteral(source, result, coefficient, hooks, options.variant);
+}
+
+// The second argument: the threads, 0 for every core.
+int ThreadsOf(const benchmark::State& state) {
+  return state.range(1) == 0 ? DefaultThreadCount() : static_cast<int>(state.range(1));
 }
 
 template <typename Layout>
@@ -68,9 +76,11 @@ void CountPerPixel(benchmark::State& state, std::int16_t size) {
 // Arguments: the picture's side, and the threads (0: every core). Source and
 // result are laid out as tessmo-tile lays them out, unless `Layout` says otherwise.
 template <typename Layout = PackedSurface, typename ResultLayout = Layout>
-void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*picture)(std::int16_t)) {
+void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*picture)(std::int16_t),
+              const BlendVariant& variant = {}) {
   const auto size = static_cast<std::int16_t>(state.range(0));
-  const int threads = state.range(1) == 0 ? DefaultThreadCount() : static_cast<int>(state.range(1));
+  const int threads = ThreadsOf(state);
+  const SweepOptions options{.threads = threads, .variant = variant};
   const Layout source = InLayout<Layout>(picture(size));
   ResultLayout result(size, size);
   // Hooks as the window sets them, doing nothing, so their calls are counted too.
@@ -79,7 +89,7 @@ void RunSweep(benchmark::State& state, SweepFunction sweep, MemorySurface (*pict
   hooks.progress = [&last_progress](std::int32_t v) { last_progress = v; };
   hooks.repaint = [] {};
   for (auto _ : state) {
-    sweep(source, result, 20, hooks, threads);
+    sweep(source, result, 20, hooks, options);
     benchmark::DoNotOptimize(result.Pixel(size - 1, size - 1));
     benchmark::ClobberMemory();
   }
@@ -106,19 +116,22 @@ void BM_QuadrantSweepFresh(benchmark::State& state) {
 
 // Over the picture itself, as tessmo-tile sweeps: a fresh copy of the
 // picture for each sweep, made outside the timing.
-void BM_QuadrantSweepOver(benchmark::State& state) {
+void SweepOver(benchmark::State& state, const BlendVariant& variant) {
   const auto size = static_cast<std::int16_t>(state.range(0));
   const PackedSurface source(Noise(size));
+  const SweepOptions options{.threads = ThreadsOf(state), .variant = variant};
   for (auto _ : state) {
     state.PauseTiming();
     PackedSurface picture(static_cast<const PixelSurface&>(source));
     state.ResumeTiming();
-    QuadrantSweepOver(picture, 20, SweepHooks{}, SweepOptions{static_cast<int>(state.range(1))});
+    QuadrantSweepOver(picture, 20, SweepHooks{}, options);
     benchmark::DoNotOptimize(picture.Pixel(size - 1, size - 1));
     benchmark::ClobberMemory();
   }
   CountPerPixel(state, size);
 }
+
+void BM_QuadrantSweepOver(benchmark::State& state) { SweepOver(state, {}); }
 
 void BM_QuadrantSweep(benchmark::State& state) { RunSweep(state, Fast, Noise); }
 void BM_QuadrantSweepGrey(benchmark::State& state) { RunSweep(state, Fast, Grey); }
@@ -128,6 +141,10 @@ void BM_QuadrantSweepLiteral(benchmark::State& state) { RunSweep(state, Literal,
 void BM_QuadrantSweepRowMajor(benchmark::State& state) { RunSweep<MemorySurface>(state, Fast, Noise); }
 // Strips of 16 columns of 32-bit pixels, the layout before packed rows.
 void BM_QuadrantSweepStrips(benchmark::State& state) { RunSweep<StripSurface>(state, Fast, Noise); }
+// The blend beside its variants: into another picture with the window's
+// hooks, and over the picture as tessmo-tile sweeps it.
+void BM_VariantSweep(benchmark::State& state, BlendVariant variant) { RunSweep(state, Fast, Noise, variant); }
+void BM_VariantSweepOver(benchmark::State& state, BlendVariant variant) { SweepOver(state, variant); }
 
 // Wall clock: with several threads the calling thread's own time says little.
 BENCHMARK(BM_QuadrantSweep)
@@ -175,6 +192,24 @@ BENCHMARK(BM_QuadrantSweepStrips)
     ->ArgNames({"size", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Side by side in one run, the blend first; threads 0 is every core.
+const bool kVariantRows = [] {
+  const std::pair<const char*, BlendVariant> variants[] = {
+      {"blend", {}}, {"blend_wrap", {.wrap = true}}, {"axis_x", {.axis = BlendAxis::kX}}};
+  const std::pair<std::string, void (*)(benchmark::State&, BlendVariant)> routes[] = {
+      {"BM_VariantSweep/", BM_VariantSweep}, {"BM_VariantSweepOver/", BM_VariantSweepOver}};
+  for (const auto& [route, function] : routes) {
+    for (const auto& [name, variant] : variants) {
+      benchmark::RegisterBenchmark((route + name).c_str(), function, variant)
+          ->ArgsProduct({{4096}, {1, 0}})
+          ->ArgNames({"size", "threads"})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  return true;
+}();
+
 BENCHMARK(BM_QuadrantSweepLiteral)
     ->ArgsProduct({{512, 2048}, {1}})
     ->ArgNames({"size", "threads"})

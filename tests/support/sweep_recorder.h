@@ -13,6 +13,7 @@
 
 #include "tests/support/failing_source.h"
 #include "tests/support/fault_of.h"
+#include "tile/blend_variant.h"
 #include "tile/exception.h"
 #include "tile/memory_surface.h"
 #include "tile/packed_surface.h"
@@ -66,6 +67,14 @@ inline std::vector<SweepEvent> StepsOf(const std::vector<SweepEvent>& log, bool 
 }
 inline bool IsProgress(const SweepEvent& e) { return e.kind == SweepEvent::kProgress; }
 inline bool IsHookCall(const SweepEvent& e) { return e.IsHookCall(); }
+
+// The blends the tests name.
+inline constexpr BlendVariant kBlend{};
+inline constexpr BlendVariant kWrap{.wrap = true};
+inline constexpr BlendVariant kAlongX{.axis = BlendAxis::kX};
+inline constexpr BlendVariant kAlongY{.axis = BlendAxis::kY};
+inline constexpr BlendVariant kWrapAlongX{.wrap = true, .axis = BlendAxis::kX};
+inline constexpr BlendVariant kWrapAlongY{.wrap = true, .axis = BlendAxis::kY};
 
 // The colour a result starts with, so an unwritten pixel shows.
 inline constexpr TColor kUnwritten = 0x5A5A5A;
@@ -135,6 +144,7 @@ struct SweepCall {
   // for QuadrantSweepOver.
   const TileValues* tile = nullptr;
   BeforeSweep before{};
+  BlendVariant variant{};
 };
 
 struct SweepRun {
@@ -281,14 +291,15 @@ inline SweepRun RecordSweep(const MemorySurface& picture, std::int32_t coefficie
   const SweepOptions options{.threads = call.threads,
                              .reads_in_sweep_order = logs_reads,
                              .instructions = call.instructions,
-                             .pixels_per_thread = 1};
+                             .pixels_per_thread = 1,
+                             .variant = call.variant};
   run.fault = FaultOf([&] {
     try {
       if (call.literal) {
         if (in_place) {
-          QuadrantSweepLiteral(logged_writes, logged_writes, coefficient, hooks);
+          QuadrantSweepLiteral(logged_writes, logged_writes, coefficient, hooks, call.variant);
         } else {
-          QuadrantSweepLiteral(in, out, coefficient, hooks);
+          QuadrantSweepLiteral(in, out, coefficient, hooks, call.variant);
         }
       } else if (over) {
         if (call.before) call.before(written, written, hooks, options);

@@ -66,6 +66,7 @@ struct KernelCase {
   long double dist_x, dist_y;
   std::int32_t coefficient;
   TColor expected;
+  bool one_axis = false;  // BlendPixelOnOneAxis of p0 and px at dist_x
 };
 
 void PrintTo(const KernelCase& c, std::ostream* os) {
@@ -74,9 +75,18 @@ void PrintTo(const KernelCase& c, std::ostream* os) {
 
 using BlendPixelTest = ::testing::TestWithParam<KernelCase>;
 
+TColor BlendOnOneAxis(TColor p0, TColor partner, long double dist, std::int32_t coefficient) {
+  TColor result = 0xDEADBEEF;
+  BlendPixelOnOneAxis(BlueOf(p0), GreenOf(p0), RedOf(p0), BlueOf(partner), GreenOf(partner), RedOf(partner), result,
+                      R(dist), coefficient);
+  return result;
+}
+
 TEST_P(BlendPixelTest, GivesTheColour) {
   const KernelCase& c = GetParam();
-  EXPECT_EQ(ColorText(Blend(c.p0, c.px, c.py, c.dist_x, c.dist_y, c.coefficient)), ColorText(c.expected));
+  const TColor got = c.one_axis ? BlendOnOneAxis(c.p0, c.px, c.dist_x, c.coefficient)
+                                : Blend(c.p0, c.px, c.py, c.dist_x, c.dist_y, c.coefficient);
+  EXPECT_EQ(ColorText(got), ColorText(c.expected));
 }
 
 constexpr TColor kP0 = MakeColor(32, 64, 128);
@@ -103,6 +113,30 @@ INSTANTIATE_TEST_SUITE_P(UniformCorner, BlendPixelTest, ::testing::Values(
 
 // clang-format on
 
+// --- BlendPixelOnOneAxis: P0 and one partner, S = T1 + T2
+
+// The worked inputs with one axis's terms. At 0.75 and K = 2, T1 = 16/9 and
+// T2 = 16 give w1 = 0.1 + 2.3e-14 and w2 = 0.9 - 3.6e-13 as stored, so the
+// sums 176, 150.4 and 128 land just below: 175, 150, 127. At K = 1 the
+// weights 1/4 and 3/4 and at K = 0 the halves are exact; at 0.5 every K
+// gives halves.
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(OneAxisWorkedExample, BlendPixelTest, ::testing::Values(
+    KernelCase{"PartnerXCoefficient20", kP0, kPX, 0, 0.75L, 0, 20, MakeColor(175, 150, 127), true},
+    KernelCase{"PartnerXCoefficient10", kP0, kPX, 0, 0.75L, 0, 10, MakeColor(152, 136, 128), true},
+    KernelCase{"PartnerXCoefficient0",  kP0, kPX, 0, 0.75L, 0, 0,  MakeColor(112, 112, 128), true},
+    KernelCase{"PartnerYHalfway",       kP0, kPY, 0, 0.5L,  0, 20, MakeColor(143, 32, 64),   true}),
+    test::CaseName());
+
+// Weights summing just below 1 lose a level, as in the blend of both axes.
+INSTANTIATE_TEST_SUITE_P(OneAxisUniformEnd, BlendPixelTest, ::testing::Values(
+    KernelCase{"GreyAt1",  kGrey, kGrey, 0, 1.0L, 0, 1,  MakeColor(127, 127, 127), true},
+    KernelCase{"GreyAt10", kGrey, kGrey, 0, 1.0L, 0, 10, MakeColor(128, 128, 128), true},
+    KernelCase{"GreyAt20", kGrey, kGrey, 0, 1.0L, 0, 20, MakeColor(127, 127, 127), true},
+    KernelCase{"GreyAt99", kGrey, kGrey, 0, 1.0L, 0, 99, MakeColor(128, 128, 128), true}),
+    test::CaseName());
+// clang-format on
+
 TEST(BlendPixelChannels, OutOfRangeInputsAreHeldTo0And255) {
   TColor result = 0;
   BlendPixel(1000, -1000, 300, 1000, -1000, 300, 1000, -1000, 300, result, R(0.5L), R(0.5L), 10);
@@ -127,6 +161,9 @@ TEST_P(DistanceLimitTest, ActsAsTheLimit) {
     SCOPED_TRACE(coefficient);
     EXPECT_EQ(ColorText(Blend(kP0, kPX, kPY, c.outside_x, c.outside_y, coefficient)),
               ColorText(Blend(kP0, kPX, kPY, c.limit_x, c.limit_y, coefficient)));
+    EXPECT_EQ(ColorText(BlendOnOneAxis(kP0, kPX, c.outside_x, coefficient)),
+              ColorText(BlendOnOneAxis(kP0, kPX, c.limit_x, coefficient)))
+        << "along one axis";
   }
 }
 
@@ -151,6 +188,11 @@ TEST(BlendPixelWhite, NeverAbove255) {
           ASSERT_TRUE(channel == 255 || channel == 254)
               << ColorText(c) << " at coefficient " << coefficient << ", " << i << "/20, " << j << "/20";
         }
+      }
+      const TColor c = BlendOnOneAxis(white, white, i / 20.0L, coefficient);
+      for (std::int32_t channel : {BlueOf(c), GreenOf(c), RedOf(c)}) {
+        ASSERT_TRUE(channel == 255 || channel == 254)
+            << ColorText(c) << " along one axis at coefficient " << coefficient << ", " << i << "/20";
       }
     }
   }

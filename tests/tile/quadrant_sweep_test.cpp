@@ -22,8 +22,10 @@ enum class SweepPath { kLiteral, kFast };
 std::ostream& operator<<(std::ostream& os, SweepPath path) { return os << (path == SweepPath::kFast ? "Fast" : "Literal"); }
 
 // One path on one thread, every read, write and hook call recorded.
-SweepRun RecordSweep(SweepPath path, const MemorySurface& source, std::int32_t coefficient) {
-  return test::RecordSweep(source, coefficient, {.setup = Setup::kLoggedReads, .literal = path == SweepPath::kLiteral});
+SweepRun RecordSweep(SweepPath path, const MemorySurface& source, std::int32_t coefficient,
+                     const BlendVariant& variant = {}) {
+  return test::RecordSweep(source, coefficient,
+                           {.setup = Setup::kLoggedReads, .literal = path == SweepPath::kLiteral, .variant = variant});
 }
 
 const auto kBothPaths = ::testing::Values(SweepPath::kLiteral, SweepPath::kFast);
@@ -86,18 +88,34 @@ TEST_P(SweepPathTest, WorkedPixelOfAn8x8Picture) {
 }
 
 // 2 x 2: pass 1 holds every pixel; pass 3 has two columns without rows, which
-// still count, report progress and repaint.
-TEST_P(SweepPathTest, TwoByTwoStepByStep) {
+// still count, report progress and repaint. The partners of the centre
+// column (1) and row (1) lie at column and row 2, outside, which blend-wrap
+// reads from column and row 0.
+struct TwoByTwoCase {
+  const char* name;
+  bool wrap;
+};
+
+void PrintTo(const TwoByTwoCase& c, std::ostream* os) { *os << c.name; }
+
+using TwoByTwoTest = ::testing::TestWithParam<std::tuple<SweepPath, TwoByTwoCase>>;
+
+TEST_P(TwoByTwoTest, StepByStep) {
+  const auto& [path, c] = GetParam();
+  const bool wrap = c.wrap;
   MemorySurface source(2, 2);
   source.SetPixel(0, 0, 0x010203);
   source.SetPixel(1, 0, 0x040506);
   source.SetPixel(0, 1, 0x070809);
   source.SetPixel(1, 1, 0x0A0B0C);
-  const SweepRun run = RecordSweep(GetParam(), source, 20);
+  const SweepRun run = RecordSweep(path, source, 20, {.wrap = wrap});
   ASSERT_EQ(run.fault, std::nullopt);
 
   std::vector<SweepEvent> expected;
-  auto read = [&](int x, int y) { expected.push_back(SweepEvent::Read(x, y, source.Pixel(x, y))); };
+  auto read = [&](int x, int y) {
+    if (wrap) x %= 2, y %= 2;
+    expected.push_back(SweepEvent::Read(x, y, source.Pixel(x, y)));
+  };
   auto write = [&](int x, int y) { expected.push_back(SweepEvent::Write(x, y, run.result.Pixel(x, y))); };
   expected.push_back(SweepEvent::Progress(25));
   read(0, 0), read(1, 0), read(0, 1), write(0, 0);
@@ -113,6 +131,11 @@ TEST_P(SweepPathTest, TwoByTwoStepByStep) {
   }
   EXPECT_EQ(LogText(run.log), LogText(expected));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, TwoByTwoTest,
+                         ::testing::Combine(kBothPaths, ::testing::Values(TwoByTwoCase{"Blend", false},
+                                                                          TwoByTwoCase{"BlendWrap", true})),
+                         CaseName());
 
 // Even sizes read white outside for the centre column and row; on black it
 // shows through by an amount set by the coefficient.

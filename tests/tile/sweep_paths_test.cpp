@@ -32,8 +32,16 @@ namespace {
 
 using namespace test;
 
-// Each pixel's value as BlendPixel gives it on its own: the tile past a fault.
-TileValues TileValuesOf(const MemorySurface& picture, std::int32_t coefficient) {
+// A partner's coordinate as the variant reads it: one side past the picture
+// taken from the opposite side.
+int PartnerRead(int coord, bool far_side, std::int16_t half, std::int16_t size, const BlendVariant& variant) {
+  const int partner = PartnerOf(coord, far_side, half);
+  return variant.wrap && partner >= size ? partner - size : partner;
+}
+
+// Each pixel's value as BlendPixel (or BlendPixelOnOneAxis) gives it on its
+// own: the tile past a fault.
+TileValues TileValuesOf(const MemorySurface& picture, std::int32_t coefficient, const BlendVariant& variant) {
   const std::int16_t width = picture.Width();
   const std::int16_t height = picture.Height();
   const auto half_w = static_cast<std::int16_t>(width / 2);
@@ -45,8 +53,9 @@ TileValues TileValuesOf(const MemorySurface& picture, std::int32_t coefficient) 
       try {
         tile.values[static_cast<std::size_t>(y * width + c.x)] =
             LiteralPixel(c.x, y, c.pass, half_w, half_h, picture.Pixel(c.x, y),
-                         picture.Pixel(PartnerOf(c.x, c.pass.right, half_w), y),
-                         picture.Pixel(c.x, PartnerOf(y, c.pass.bottom, half_h)), coefficient);
+                         picture.Pixel(PartnerRead(c.x, c.pass.right, half_w, width, variant), y),
+                         picture.Pixel(c.x, PartnerRead(y, c.pass.bottom, half_h, height, variant)), coefficient,
+                         variant.axis);
       } catch (const EMathError&) {
         // No tile value: no sweep may write this pixel.
       }
@@ -62,6 +71,7 @@ struct SweepCase {
   Setup setup;
   SweepFault fault;
   SweepPlan plan;
+  BlendVariant variant{};
 };
 
 // A case at one coefficient, thread count and instruction set.
@@ -108,16 +118,19 @@ const Reference& ReferenceOf(const SweepRow& row, const MemorySurface& picture) 
   const PictureCase& p = row.c.picture;
   const SweepFault& f = row.c.fault;
   std::string key;
+  const BlendVariant& v = row.c.variant;
   for (const int part : {int{p.width}, int{p.height}, static_cast<int>(p.seed), static_cast<int>(p.content),
-                         static_cast<int>(setup), f.bad_x, f.bad_y, f.progress_fault_at, row.coefficient}) {
+                         static_cast<int>(setup), f.bad_x, f.bad_y, f.progress_fault_at, row.coefficient,
+                         static_cast<int>(v.wrap), static_cast<int>(v.axis)}) {
     key += std::to_string(part) + "/";
   }
   const auto found = made.find(key);
   if (found != made.end()) return found->second;
-  Reference reference{RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true, .fault = row.c.fault}), {}};
+  Reference reference{
+      RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true, .fault = row.c.fault, .variant = v}), {}};
   // A sweep that ends has made every pixel's tile value.
   reference.tile = reference.literal.message.empty() ? ValuesOf(reference.literal.result)
-                                                     : TileValuesOf(picture, row.coefficient);
+                                                     : TileValuesOf(picture, row.coefficient, v);
   return made.emplace(key, std::move(reference)).first->second;
 }
 
@@ -144,7 +157,8 @@ TEST_P(SweepPaths, AsTheLiteralSweep) {
                     const SweepOptions& options) {
         plan = IsOver(setup) ? PlanSweepOver(result, terms, hooks, options)
                              : PlanSweep(source, result, terms, hooks, options);
-      }};
+      },
+      .variant = row.c.variant};
   const SweepRun run = RecordSweep(picture, row.coefficient, call);
   ASSERT_EQ(plan, row.c.plan) << "the row drives another path than it names";
 
@@ -161,7 +175,8 @@ TEST_P(SweepPaths, AsTheLiteralSweep) {
     ASSERT_EQ(LogText(run.log), LogText(literal.log));
   } else if (by_bands && row.c.fault.OnRead()) {
     const std::vector<SweepEvent> given = StepsOf(run.log, IsProgress);
-    const SweepRun complete = RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true});
+    const SweepRun complete =
+        RecordSweep(picture, row.coefficient, {.setup = setup, .literal = true, .variant = row.c.variant});
     const std::vector<SweepEvent> all = StepsOf(complete.log, IsProgress);
     EXPECT_GE(given.size(), StepsOf(literal.log, IsProgress).size());
     ASSERT_LE(given.size(), all.size());
@@ -397,6 +412,147 @@ INSTANTIATE_TEST_SUITE_P(OverACopy, SweepPaths, ::testing::ValuesIn(Rows({
     {"SumOverflowsAt190", {"", 36, 5, 111}, {190}, Setup::kOver, kNoFault, {SweepMethod::kBlocksWorkersWrite, SweepInput::kCopy}},
     {"PackedSumOverflows", {"", 36, 5, 111}, {190}, Setup::kOverPacked, kNoFault, {SweepMethod::kBlocksWorkersWrite, SweepInput::kCopy}},
 }, kBlockThreads)), CaseName());
+
+// --- The variants: blend-wrap reads its centre lines' partners from the
+// opposite side, and a blend along one axis leaves the other's terms out.
+// Rows of even sides, where the wrapped reads lie; along one axis a side
+// of 1 and the faults of the axis that meets.
+
+// In the literal order, every read (the wrapped ones at their own coordinates) and write.
+INSTANTIATE_TEST_SUITE_P(VariantsColumnsInOrder, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven2x2",         {"", 2,  2,  11},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kWrap},
+    {"WrapOdd3x3",          {"", 3,  3,  12},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kWrap},
+    {"WrapEven4x4",         {"", 4,  4,  13},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kWrap},
+    {"WrapMixed40x33",      {"", 40, 33, 17},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kWrap},
+    {"WrapGrey30x31",       {"", 30, 31, 0, Content::kGrey},   kUsual, Setup::kLoggedReads, kNoFault, kColumns, kWrap},
+    {"AlongXEven4x4",       {"", 4,  4,  13},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kAlongX},
+    {"AlongXMixed17x12",    {"", 17, 12, 16},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kAlongX},
+    {"AlongYMixed17x12",    {"", 17, 12, 16},                  kUsual, Setup::kLoggedReads, kNoFault, kColumns, kAlongY},
+    {"AlongYLevels24x19",   {"", 24, 19, 18, Content::kThreeLevels}, kUsual, Setup::kLoggedReads, kNoFault, kColumns, kAlongY},
+    {"WrapAlongXEven40x32", {"", 40, 32, 17},                  kSome,  Setup::kLoggedReads, kNoFault, kColumns, kWrapAlongX},
+    {"WrapAlongYEven40x32", {"", 40, 32, 17},                  kSome,  Setup::kLoggedReads, kNoFault, kColumns, kWrapAlongY},
+    // No y distance along x, so one row is tiled; along y, one column.
+    {"AlongXOneHigh",       {"", 6, 1, 25}, {20},   Setup::kLoggedReads,   kNoFault, kColumns, kAlongX},
+    {"WrapAlongXOneHigh",   {"", 6, 1, 25}, {20},   Setup::kLoggedReads,   kNoFault, kColumns, kWrapAlongX},
+    {"AlongYOneWide",       {"", 1, 6, 24}, {20},   Setup::kLoggedReads,   kNoFault, kColumns, kAlongY},
+    {"AlongYOneWideMemory", {"", 1, 6, 24}, {20},   Setup::kMemory,        kNoFault, kColumns, kAlongY},
+    {"AlongXOneWide",       {"", 1, 6, 24}, {20},   Setup::kLoggedReads,   kNoFault, kColumns, kAlongX},
+    {"AlongYOneHigh",       {"", 6, 1, 25}, {20},   Setup::kLoggedReads,   kNoFault, kColumns, kAlongY},
+    // The faults of the axis that meets, at the pixel the literal sweep meets them.
+    {"AlongXPowerVanishesAt193",   {"", 6, 5, 22}, {193},  Setup::kLoggedReads, kNoFault, kColumns, kAlongX},
+    {"AlongYPowerVanishesAt193",   {"", 6, 5, 22}, {193},  Setup::kLoggedReads, kNoFault, kColumns, kAlongY},
+    {"AlongXPairOverflowsAt192",   {"", 6, 5, 21}, {192},  Setup::kLoggedReads, kNoFault, kColumns, kAlongX},
+    {"AlongYPowerOverflowsAtM192", {"", 5, 6, 23}, {-192}, Setup::kLoggedReads, kNoFault, kColumns, kAlongY},
+    {"AlongXOneHighAndBadCurve",   {"", 6, 1, 26}, {193},  Setup::kLoggedReads, kNoFault, kColumns, kAlongX},
+    {"WrapFirstReadFails",   {"", 38, 21, 51}, {20}, Setup::kOrderedResult, ReadFails(0, 0), kColumns, kWrap},
+}, kOneThread)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsInPlace, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven4x4",         {"", 4,  4,  13}, kSome, Setup::kInPlace, kNoFault, kColumns, kWrap},
+    {"WrapMixed40x33",      {"", 40, 33, 17}, kSome, Setup::kInPlace, kNoFault, kColumns, kWrap},
+    {"AlongXMixed17x12",    {"", 17, 12, 16}, kSome, Setup::kInPlace, kNoFault, kColumns, kAlongX},
+    {"WrapAlongYEven40x32", {"", 40, 32, 61}, kSome, Setup::kInPlace, kNoFault, kColumns, kWrapAlongY},
+}, kAnyThreads)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsBlocksCallerWrites, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven2x2",         {"", 2,   2,  31}, kUsual, Setup::kOrderedResult, kNoFault, kCallerWrites, kWrap},
+    {"WrapEven40x32",       {"", 40,  32, 36}, kUsual, Setup::kOrderedResult, kNoFault, kCallerWrites, kWrap},
+    {"WrapEven130x8",       {"", 130, 8,  37}, kSome,  Setup::kOrderedResult, kNoFault, kCallerWrites, kWrap},
+    {"WrapEven20x600",      {"", 20, 600, 19}, {20},   Setup::kOrderedResult, kNoFault, kCallerWrites, kWrap},
+    {"AlongXOdd33x17",      {"", 33,  17, 35}, kUsual, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongX},
+    {"AlongYEven40x32",     {"", 40,  32, 36}, kUsual, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongY},
+    {"WrapAlongXTall20x600", {"", 20, 600, 19}, {20},  Setup::kOrderedResult, kNoFault, kCallerWrites, kWrapAlongX},
+    {"WrapAlongYTall20x600", {"", 20, 600, 19}, {20},  Setup::kOrderedResult, kNoFault, kCallerWrites, kWrapAlongY},
+    {"AlongXOneHigh",            {"", 40, 1,  45}, {20},  Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongX},
+    {"AlongXPowerVanishesAt193", {"", 36, 5,  42}, {193}, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongX},
+    {"AlongYPowerVanishesAt193", {"", 6,  35, 42}, {193}, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongY},
+    {"AlongXPairOverflowsAt192", {"", 36, 5,  41}, {192}, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongX},
+    {"AlongYPairOverflowsAt192", {"", 5,  36, 41}, {192}, Setup::kOrderedResult, kNoFault, kCallerWrites, kAlongY},
+    // Column 0 read as the centre column's partner, in its last block of pass one.
+    {"WrapReadFailsInColumnZero", {"", 38, 21, 51}, {20}, Setup::kOrderedResult, ReadFails(0, 7),   kCallerWrites, kWrap},
+    {"WrapReadFailsInRowZero",    {"", 37, 22, 51}, {20}, Setup::kOrderedResult, ReadFails(30, 0),  kCallerWrites, kWrap},
+    {"WrapHookAtCentreColumn",    {"", 38, 20, 47}, {20}, Setup::kOrderedResult, ProgressFails(20), kCallerWrites, kWrap},
+}, kBlockThreads)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsBlocksWorkersWrite, SweepPaths, ::testing::ValuesIn(Rows({
+    {"AlongXOneHigh",            {"", 40, 1,  45}, {20},   Setup::kMemory,    kNoFault, kWorkersWrite, kAlongX},
+    {"WrapAlongXOneHigh",        {"", 40, 1,  45}, {20},   Setup::kMemory,    kNoFault, kWorkersWrite, kWrapAlongX},
+    {"AlongXPairOverflowsAt192", {"", 36, 5,  41}, {192},  Setup::kMemory,    kNoFault, kWorkersWrite, kAlongX},
+    {"AlongYPairOverflowsAt192", {"", 5,  36, 41}, {192},  Setup::kRowWriter, kNoFault, kWorkersWrite, kAlongY},
+    {"WrapSumOverflowsAt190",    {"", 36, 6,  41}, {190},  Setup::kMemory,    kNoFault, kWorkersWrite, kWrap},
+    {"WrapTallSumOverflows",     {"", 20, 600, 19}, {190}, Setup::kMemory,    ReadFails(3, 290), kWorkersWrite, kWrap},
+}, kBlockThreads)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsMirrorRuns, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven2x2",         {"", 2,   2,   81},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapOdd3x3",          {"", 3,   3,   82},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapWide9x2",         {"", 9,   2,   83},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapTall2x9",         {"", 2,   9,   84},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapEven6x4",         {"", 6,   4,   86},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapEven40x32",       {"", 40,  32,  88},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapEvenRuns600x130", {"", 600, 130, 90},                        {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapEvenRuns514x70",  {"", 514, 70,  89},                        {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapGrey130x96",      {"", 130, 96,  0, Content::kGrey},         {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"WrapLevels96x70",     {"", 96,  70,  72, Content::kThreeLevels}, {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kWrap},
+    {"AlongXEven40x32",     {"", 40,  32,  88},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kAlongX},
+    {"AlongXOddRuns517x71", {"", 517, 71,  89},                        {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kAlongX},
+    {"AlongXGrey130x97",    {"", 130, 97,  0, Content::kGrey},         {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kAlongX},
+    {"AlongYEven40x32",     {"", 40,  32,  88},                        {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kAlongY},
+    {"AlongYEvenRuns600x130", {"", 600, 130, 90},                      {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kAlongY},
+    {"AlongYLevels258x67",  {"", 258, 67,  91, Content::kThreeLevels}, {1, 10, 20, 99}, Setup::kMemory, kNoFault, kRuns, kAlongY},
+    {"WrapAlongXEvenRuns600x130", {"", 600, 130, 90},                  {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kWrapAlongX},
+    {"WrapAlongYEvenRuns600x130", {"", 600, 130, 90},                  {1, 20, 99},     Setup::kMemory, kNoFault, kRuns, kWrapAlongY},
+    // S of one axis's terms alone does not overflow where the blend's four do.
+    {"AlongXSumOfFourOverflowsAt190", {"", 36, 6, 41}, {190}, Setup::kMemory, kNoFault, kRuns, kAlongX},
+    {"AlongYSumOfFourOverflowsAt190", {"", 6, 36, 41}, {190}, Setup::kMemory, kNoFault, kRuns, kAlongY},
+    {"StripsWrapEven290x66",    {"", 290, 66, 93}, {20}, Setup::kStrips, kNoFault, kRuns, kWrap},
+    {"StripsAlongXEven290x66",  {"", 290, 66, 93}, {20}, Setup::kStrips, kNoFault, kRuns, kAlongX},
+    // Column 0 and row 0 are read by the first unit for the centre lines too.
+    {"WrapReadFailsInColumnZero", {"", 38, 22, 51}, {20}, Setup::kMemory, ReadFails(0, 7),  kRuns, kWrap},
+    {"WrapReadFailsInRowZero",    {"", 38, 22, 51}, {20}, Setup::kMemory, ReadFails(30, 0), kRuns, kWrap},
+    {"WrapReadFailsAtCentre",     {"", 38, 22, 51}, {20}, Setup::kMemory, ReadFails(19, 11), kRuns, kWrap},
+    {"AlongXReadFailsInPassFour", {"", 38, 22, 51}, {20}, Setup::kMemory, ReadFails(30, 17), kRuns, kAlongX},
+    {"WrapHookAtCentreColumn",    {"", 38, 20, 96}, {20}, Setup::kMemory, ProgressFails(20), kRuns, kWrap},
+}, kMirrorThreads)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsMirrorBands, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven2x2",            {"", 2,   2,   101}, {20}, Setup::kRowWriter, kNoFault, kBands, kWrap},
+    {"WrapOddBands33x135",     {"", 33,  135, 105}, {20}, Setup::kRowWriter, kNoFault, kBands, kWrap},
+    {"WrapEvenBands40x132",    {"", 40,  132, 106}, {1, 20, 99}, Setup::kRowWriter, kNoFault, kBands, kWrap},
+    {"WrapTall20x600",         {"", 20,  600, 19},  {20}, Setup::kRowWriter, kNoFault, kBands, kWrap},
+    {"AlongXEvenBands40x132",  {"", 40,  132, 106}, {1, 20, 99}, Setup::kRowWriter, kNoFault, kBands, kAlongX},
+    {"AlongYEvenBands40x132",  {"", 40,  132, 106}, {1, 20, 99}, Setup::kRowWriter, kNoFault, kBands, kAlongY},
+    {"WrapAlongYTall20x600",   {"", 20,  600, 19},  {20}, Setup::kRowWriter, kNoFault, kBands, kWrapAlongY},
+    {"WrapReadFailsInRowZero", {"", 38, 140, 109}, {20}, Setup::kRowWriter, ReadFails(30, 0),   kBands, kWrap},
+    {"AlongYReadFailsLate",    {"", 38, 140, 109}, {20}, Setup::kRowWriter, ReadFails(30, 120), kBands, kAlongY},
+    {"WrapHookFails",          {"", 38, 140, 109}, {20}, Setup::kRowWriter, ProgressFails(30),  kBands, kWrap},
+}, kMirrorThreads)), CaseName());
+
+// Over the picture itself: the wrapped reads of the centre lines fall on
+// column 0 and row 0 of the same unit, read before it writes them.
+INSTANTIATE_TEST_SUITE_P(VariantsOverItself, SweepPaths, ::testing::ValuesIn(Rows({
+    {"WrapEven2x2",               {"", 2,   2,   81},                kSome, Setup::kOver,       kNoFault, kBandsOverItself, kWrap},
+    {"WrapWide9x2",               {"", 9,   2,   83},                kSome, Setup::kOver,       kNoFault, kBandsOverItself, kWrap},
+    {"WrapTall2x9",               {"", 2,   9,   84},                kSome, Setup::kOver,       kNoFault, kBandsOverItself, kWrap},
+    {"WrapEven6x4",               {"", 6,   4,   86},                kSome, Setup::kOver,       kNoFault, kBandsOverItself, kWrap},
+    {"PackedWrapEven40x32",       {"", 40,  32,  88},                kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kWrap},
+    {"PackedWrapEvenRuns600x130", {"", 600, 130, 90},                kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kWrap},
+    {"PackedWrapGrey262x66",      {"", 262, 66,  0, Content::kGrey}, kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kWrap},
+    {"PackedWrapTall20x600",      {"", 20,  600, 19},                {20},  Setup::kOverPacked, kNoFault, kBandsOverItself, kWrap},
+    {"PackedAlongXEvenRuns600x130", {"", 600, 130, 90},              kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kAlongX},
+    {"PackedAlongYOddRuns517x71",   {"", 517, 71,  89},              kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kAlongY},
+    {"PackedWrapAlongXEven40x32",   {"", 40,  32,  88},              kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kWrapAlongX},
+    {"PackedWrapAlongYEven40x32",   {"", 40,  32,  88},              kSome, Setup::kOverPacked, kNoFault, kBandsOverItself, kWrapAlongY},
+    {"RepaintedWrapEvenRuns600x130", {"", 600, 130, 90},             {20},  Setup::kOverRepaint, kNoFault, kRunsOverItself, kWrap},
+    {"RepaintedAlongYEven40x32",     {"", 40,  32,  88},             kSome, Setup::kOverRepaint, kNoFault, kRunsOverItself, kAlongY},
+}, kMirrorThreads)), CaseName());
+
+INSTANTIATE_TEST_SUITE_P(VariantsOverACopy, SweepPaths, ::testing::ValuesIn(Rows({
+    {"AlongXOneHigh",      {"", 40, 1, 111}, {20},  Setup::kOver, kNoFault, {SweepMethod::kBlocksWorkersWrite, SweepInput::kCopy}, kAlongX},
+    {"WrapAlongXOneHigh",  {"", 40, 1, 111}, {20},  Setup::kOverPacked, kNoFault, {SweepMethod::kBlocksWorkersWrite, SweepInput::kCopy}, kWrapAlongX},
+    {"AlongYOneWide",      {"", 1,  6, 111}, {20},  Setup::kOver, kNoFault, {SweepMethod::kColumnsInOrder, SweepInput::kCopy}, kAlongY},
+    {"AlongXPairOverflowsAt192", {"", 36, 5, 111}, {192}, Setup::kOverPacked, kNoFault, {SweepMethod::kBlocksWorkersWrite, SweepInput::kCopy}, kAlongX},
+}, kBlockThreads)), CaseName());
 // clang-format on
 
 // --- Mirrors whose terms differ get weights of their own
@@ -418,7 +574,7 @@ TEST(MirrorSweepUnshared, MirrorsOfAlteredTermsAsTheColumnBlocks) {
   scale(terms.rows[2 * half_h - 10], 1.25L, 1.25L);
   terms.row_near_estimates[2 * half_h - 10] = terms.rows[2 * half_h - 10].near_estimate;
   terms.row_far_estimates[2 * half_h - 10] = terms.rows[2 * half_h - 10].far_estimate;
-  ASSERT_TRUE(NoPixelCanFault(terms, width, height));
+  ASSERT_TRUE(NoPixelCanFault(terms, width, height, BlendAxis::kBoth));
   MemorySurface unaltered(width, height);
   QuadrantSweep(source, unaltered, 20, {}, SweepOptions{.threads = 1});
 

@@ -137,6 +137,7 @@ struct FitCase {
   std::int32_t coefficient;
   bool ordered_result;
   bool cannot_fault;
+  BlendAxis axis = BlendAxis::kBoth;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
@@ -151,12 +152,13 @@ TEST_P(SweepConditionsFit, NoPixelCanFaultOnlyWhereNoneCan) {
   const FailingSource ordered(pixels, -1, -1);
   const PixelSurface& result = c.ordered_result ? static_cast<const PixelSurface&>(ordered) : pixels;
   const SweepTerms terms(c.width, c.height, c.coefficient);
-  const SweepConditions conditions = ConditionsOf(SweepTarget::kAnotherPicture, source, result, terms, {}, {});
+  const SweepOptions options{.variant = {.axis = c.axis}};
+  const SweepConditions conditions = ConditionsOf(SweepTarget::kAnotherPicture, source, result, terms, {}, options);
   EXPECT_EQ(conditions.cannot_fault, c.cannot_fault);
   EXPECT_EQ(conditions.unordered_writes, !c.ordered_result);
   EXPECT_EQ(conditions.wide_enough, c.width >= 2);
   // Where the rows can come early, and only there, a writer may be given them before the end.
-  EXPECT_EQ(SweepFinishesRowsEarly(source, result, c.coefficient), c.cannot_fault && !c.ordered_result);
+  EXPECT_EQ(SweepFinishesRowsEarly(source, result, c.coefficient, options), c.cannot_fault && !c.ordered_result);
 }
 
 // clang-format off
@@ -170,6 +172,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, SweepConditionsFit, ::testing::Values(
     FitCase{"OneHigh",              40, 1,  20,   false, false},
     FitCase{"Empty",                0,  0,  20,   false, false},
     FitCase{"OrderedResult",        36, 5,  20,   true,  true}),
+    CaseName());
+
+// Along one axis only its terms and their S count: S of two terms stays in
+// range at 190, where the blend's four overflow. The sweeps that make pixels
+// in any order still want two columns and two rows.
+INSTANTIATE_TEST_SUITE_P(OneAxis, SweepConditionsFit, ::testing::Values(
+    FitCase{"AlongXAt190",               36, 5,  190,  false, true,  BlendAxis::kX},
+    FitCase{"AlongYAt190",               5,  36, 190,  false, true,  BlendAxis::kY},
+    FitCase{"AlongXPairOverflowsAt192",  36, 5,  192,  false, false, BlendAxis::kX},
+    FitCase{"AlongYPowerVanishesAt193",  6,  35, 193,  false, false, BlendAxis::kY},
+    FitCase{"AlongXPowerOverflowsAtM192", 35, 6, -192, false, false, BlendAxis::kX},
+    FitCase{"AlongXOneHigh",             40, 1,  20,   false, false, BlendAxis::kX},
+    FitCase{"AlongYOneWide",             1,  40, 20,   false, false, BlendAxis::kY},
+    FitCase{"AlongXOrderedResult",       36, 5,  20,   true,  true,  BlendAxis::kX}),
     CaseName());
 // clang-format on
 

@@ -87,10 +87,10 @@ class BlockComputer {
  public:
   // The halves come from the calling thread: a worker only reads pixels.
   BlockComputer(const PixelSurface& source, PixelSurface* direct_result, std::int16_t half_w, std::int16_t half_h,
-                const SweepTerms& terms, InstructionSet instructions, std::size_t stride, int block_columns)
+                const SweepTerms& terms, const SweepOptions& options, std::size_t stride, int block_columns)
       : source_(source),
         direct_result_(direct_result),
-        blender_(terms, instructions),
+        blender_(terms, options.instructions, options.variant.axis),
         half_w_(half_w),
         half_h_(half_h),
         stride_(stride),
@@ -222,7 +222,7 @@ class Pipeline {
       : source_(source),
         direct_result_(direct_result),
         terms_(terms),
-        instructions_(options.instructions),
+        options_(options),
         half_w_(static_cast<std::int16_t>(source.Width() / 2)),
         half_h_(static_cast<std::int16_t>(source.Height() / 2)),
         blocks_(BlocksOf(source.Width(), source.Height(),
@@ -314,7 +314,7 @@ class Pipeline {
     Slot& slot = slots_[index % slots_.size()];
     try {
       if (!computer) {
-        computer.emplace(source_, direct_result_, half_w_, half_h_, terms_, instructions_, stride_, block_columns_);
+        computer.emplace(source_, direct_result_, half_w_, half_h_, terms_, options_, stride_, block_columns_);
       }
     } catch (...) {
       slot.fault_column = 0;
@@ -348,7 +348,7 @@ class Pipeline {
   const PixelSurface& source_;
   PixelSurface* direct_result_;
   const SweepTerms& terms_;
-  InstructionSet instructions_;
+  const SweepOptions& options_;
   std::int16_t half_w_;
   std::int16_t half_h_;
   std::vector<Block> blocks_;
@@ -378,7 +378,7 @@ void ColumnBlockSweep(const SweepPlan& plan, const PixelSurface& source, PixelSu
     const Slot* slot = nullptr;
     for (int c = 0; c < block.columns; ++c) {
       counter = static_cast<std::int16_t>(counter + 1);
-      const std::int32_t progress = ProgressValue(counter, half_w);
+      const std::int32_t progress = ProgressValue(counter, half_w, options.variant.axis);
       if (hooks.progress) hooks.progress(progress);
       if (slot == nullptr) slot = &pipeline.Await(index);
       const bool faults = slot->fault_column == c;

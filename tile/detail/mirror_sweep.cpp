@@ -63,11 +63,6 @@ struct RunRanges {
 constexpr RunRanges kLowRanges{kLowRun, kPairMirrors, kLowMirrors, kPairRun};
 constexpr RunRanges kPairRanges{kPairRun, kLowMirrors, kPairMirrors, kLowRun};
 
-bool SameTerms(const AxisTerms& a, const AxisTerms& b) {
-  // Terms are positive and finite, so equal values have equal bits.
-  return !a.faulty && !b.faulty && a.near_term == b.near_term && a.far_term == b.far_term;
-}
-
 // Columns x0 .. x0 + count - 1 of the left half, and their mirrors on the
 // right: the run's columns c_lo .. c_hi from x0, ascending from mirror_x.
 struct ColumnRun {
@@ -88,8 +83,12 @@ struct RunPair {
 // What every unit reads: the columns' estimates in runs, and which mirrors
 // share their terms.
 struct MirrorUnits {
-  MirrorUnits(const SweepTerms& terms, std::int16_t width, std::int16_t height)
-      : terms(terms), x{width, width / 2}, y{height, height / 2} {
+  MirrorUnits(const SweepTerms& terms, std::int16_t width, std::int16_t height, BlendAxis axis)
+      : terms(terms),
+        axis(axis),
+        along(axis == BlendAxis::kBoth ? nullptr : &terms.AlongOneAxis(axis)),
+        x{width, width / 2},
+        y{height, height / 2} {
     for (int c = 0; c < width; ++c) {
       const AxisTerms& t = terms.columns[static_cast<std::size_t>(c)];
       t1_plus_t2.push_back(Add(t.near_term, t.far_term));
@@ -145,6 +144,8 @@ struct MirrorUnits {
   }
 
   const SweepTerms& terms;
+  BlendAxis axis;
+  const OneAxisWeights* along;  // along one axis
   Axis x;
   Axis y;
   std::vector<long double> t1_plus_t2;
@@ -265,8 +266,14 @@ class UnitComputer {
   }
 
   // Row `row`'s weights for columns x0 .. x0 + count - 1; what the estimates
-  // leave open, as TableBlender::BeginColumn does it.
-  void Decide(int x0, int count, int row, RowWeights& into) {
+  // leave open, as TableBlender::BeginColumn does it. Along one axis the
+  // other axis's weights stay 0, as they were made. Inlined: a call for each
+  // row would cost the blend a thousandth more instructions.
+  __attribute__((always_inline)) void Decide(int x0, int count, int row, RowWeights& into) {
+    if (units_.along != nullptr) {
+      DecideAlongOneAxis(x0, count, row, into);
+      return;
+    }
     const AxisTerms& r = units_.terms.rows[static_cast<std::size_t>(row)];
     const auto at = static_cast<std::size_t>(x0);
     const WeightRuns w = into.From(0);
@@ -282,6 +289,22 @@ class UnitComputer {
       SettleOpenWeights(open, units_.terms.columns[column], r, units_.t1_plus_t2[column],
                         sums_[static_cast<std::size_t>(i)], w, static_cast<std::size_t>(i));
     }
+  }
+
+  // The columns' own weights along x, the row's along y; out of line, off
+  // the blend's path.
+  __attribute__((noinline)) void DecideAlongOneAxis(int x0, int count, int row, RowWeights& into) const {
+    if (units_.axis == BlendAxis::kX) {
+      for (int i = 0; i < count; ++i) {
+        const PairWeights& column = units_.along->weights[static_cast<std::size_t>(x0 + i)];
+        into.w1[static_cast<std::size_t>(i)] = column.near_weight;
+        into.w2[static_cast<std::size_t>(i)] = column.far_weight;
+      }
+      return;
+    }
+    const PairWeights& own = units_.along->weights[static_cast<std::size_t>(row)];
+    std::fill_n(into.w3.begin(), count, own.near_weight);
+    std::fill_n(into.w4.begin(), count, own.far_weight);
   }
 
   // Columns x0 .. x0 + count - 1 of a row, in range `own`, on the far side
@@ -419,8 +442,8 @@ class MirrorWork {
 // The progress values of the whole sweep, in order, a share at a time.
 class ProgressCounter {
  public:
-  ProgressCounter(const SweepHooks& hooks, std::int16_t width)
-      : hooks_(hooks), half_w_(static_cast<std::int16_t>(width / 2)) {
+  ProgressCounter(const SweepHooks& hooks, std::int16_t width, BlendAxis axis)
+      : hooks_(hooks), half_w_(static_cast<std::int16_t>(width / 2)), axis_(axis) {
     for (const Pass& pass : kPasses) columns_ += LastOf(pass.right, width, half_w_) - FirstOf(pass.right, half_w_) + 1;
   }
 
@@ -428,7 +451,7 @@ class ProgressCounter {
   void GiveUpTo(long long done, long long of) {
     for (const long long due = columns_ * done / of; given_ < due; ++given_) {
       counter_ = static_cast<std::int16_t>(counter_ + 1);
-      const std::int32_t progress = ProgressValue(counter_, half_w_);
+      const std::int32_t progress = ProgressValue(counter_, half_w_, axis_);
       if (hooks_.progress) hooks_.progress(progress);
     }
   }
@@ -437,6 +460,7 @@ class ProgressCounter {
  private:
   const SweepHooks& hooks_;
   std::int16_t half_w_;
+  BlendAxis axis_;
   long long columns_ = 0;
   long long given_ = 0;
   std::int16_t counter_ = 0;
@@ -445,7 +469,7 @@ class ProgressCounter {
 // Band after band, each band's rows handed on once it is done.
 void SweepByBands(const MirrorUnits& units, const PixelSurface& source, PixelSurface& result, bool over_itself,
                   const SweepHooks& hooks, const SweepOptions& options) {
-  ProgressCounter progress(hooks, source.Width());
+  ProgressCounter progress(hooks, source.Width(), units.axis);
   std::exception_ptr failure;
   {
     MirrorWork work(units, source, result, options, UnitOrder::kByBands);
@@ -474,7 +498,7 @@ void SweepByBands(const MirrorUnits& units, const PixelSurface& source, PixelSur
       hooks.progress(value);
     }
   };
-  TableBlender blender(units.terms, options.instructions);
+  TableBlender blender(units.terms, options.instructions, units.axis);
   SweepColumns(source, result, rest, blender);
 }
 
@@ -491,7 +515,7 @@ void SweepByRuns(const MirrorUnits& units, const PixelSurface& source, PixelSurf
       const int last_x = LastOf(pass.right, source.Width(), half_w);
       for (int x = FirstOf(pass.right, half_w); x <= last_x && !rest; ++x) {
         counter = static_cast<std::int16_t>(counter + 1);
-        const std::int32_t progress = ProgressValue(counter, half_w);
+        const std::int32_t progress = ProgressValue(counter, half_w, units.axis);
         if (hooks.progress) hooks.progress(progress);
         if (!work.AwaitGroup(units.RunOf(x))) {
           rest = SweepStart{counter, true};
@@ -504,7 +528,7 @@ void SweepByRuns(const MirrorUnits& units, const PixelSurface& source, PixelSurf
   }
   if (rest) {
     if (over_itself) std::rethrow_exception(failure);
-    TableBlender blender(units.terms, options.instructions);
+    TableBlender blender(units.terms, options.instructions, units.axis);
     SweepColumns(source, result, hooks, blender, *rest);
     return;
   }
@@ -515,7 +539,7 @@ void SweepByRuns(const MirrorUnits& units, const PixelSurface& source, PixelSurf
 
 void MirrorSweep(const SweepPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepTerms& terms,
                  const SweepHooks& hooks, const SweepOptions& options) {
-  const MirrorUnits units(terms, source.Width(), source.Height());
+  const MirrorUnits units(terms, source.Width(), source.Height(), options.variant.axis);
   const bool over_itself = plan.input == SweepInput::kPictureItself;
   if (plan.method == SweepMethod::kMirrorBands) {
     SweepByBands(units, source, result, over_itself, hooks, options);

@@ -23,7 +23,8 @@ inline void ReportAllRows(const SweepHooks& hooks, int height) {
 // The one-thread loop every path shares: passes, columns, the counter, the
 // hooks, the three reads and the write. The blender turns one pixel's reads
 // into its colour, and BeginColumn lets it prepare a column once its progress
-// has been handed on.
+// has been handed on; its Axis() says which blend it makes, on which the
+// progress of a picture one column wide depends.
 template <typename Blender>
 void SweepColumns(const PixelSurface& source, PixelSurface& result, const SweepHooks& hooks, Blender& blender,
                   SweepStart start = {}) {
@@ -41,7 +42,7 @@ void SweepColumns(const PixelSurface& source, PixelSurface& result, const SweepH
       counter = static_cast<std::int16_t>(counter + 1);
       if (counter < start.column) continue;
       if (counter > start.column || !start.progress_given) {
-        const std::int32_t progress = ProgressValue(counter, half_w);
+        const std::int32_t progress = ProgressValue(counter, half_w, blender.Axis());
         if (hooks.progress) hooks.progress(progress);
       }
       blender.BeginColumn(x, pass, first_y, last_y);

@@ -5,6 +5,7 @@
 #include "tile/detail/sweep_loop.h"
 #include "tile/detail/sweep_terms.h"
 #include "tile/detail/table_blender.h"
+#include "tile/detail/wrapped_reads.h"
 #include "tile/strip_surface.h"
 
 namespace tessmo {
@@ -53,7 +54,7 @@ SweepConditions ConditionsOf(SweepTarget target, const PixelSurface& source, con
   c.wide_enough = source.Width() >= 2;
   c.first_read_succeeds = !ReadsAhead(c) || FirstReadSucceeds(source);
   c.unordered_writes = result.AcceptsUnorderedColumnWrites();
-  c.cannot_fault = NoPixelCanFault(terms, source.Width(), source.Height());
+  c.cannot_fault = NoPixelCanFault(terms, source.Width(), source.Height(), options.variant.axis);
   c.rows_done = static_cast<bool>(hooks.rows_done);
   c.repaint = static_cast<bool>(hooks.repaint);
   return c;
@@ -76,7 +77,7 @@ void RunMethod(const SweepPlan& plan, const PixelSurface& source, PixelSurface& 
                const SweepHooks& hooks, const SweepOptions& options) {
   switch (plan.method) {
     case SweepMethod::kColumnsInOrder: {
-      TableBlender blender(terms, options.instructions);
+      TableBlender blender(terms, options.instructions, options.variant.axis);
       SweepColumns(source, result, hooks, blender);
       return;
     }
@@ -95,12 +96,14 @@ void RunMethod(const SweepPlan& plan, const PixelSurface& source, PixelSurface& 
 
 void RunSweepPlan(const SweepPlan& plan, const PixelSurface& source, PixelSurface& result, const SweepTerms& terms,
                   const SweepHooks& hooks, const SweepOptions& options) {
+  // Every method reads only through its source, so a wrapped view of it serves them all.
+  const auto run = [&](const PixelSurface& reads) { RunMethod(plan, reads, result, terms, hooks, options); };
   if (plan.input == SweepInput::kCopy) {
     const StripSurface copy(source);
-    RunMethod(plan, copy, result, terms, hooks, options);
+    WithReadsOf(copy, options.variant, run);
     return;
   }
-  RunMethod(plan, source, result, terms, hooks, options);
+  WithReadsOf(source, options.variant, run);
 }
 
 }  // namespace tessmo

@@ -58,7 +58,9 @@ enum class SweepTarget {
 struct SweepConditions {
   SweepTarget target = SweepTarget::kAnotherPicture;
   bool reads_in_sweep_order = false;  // asked for in the options
-  bool wide_enough = true;            // 2 columns or more, else the first progress value faults
+  // 2 columns or more, else the first progress value faults (along y a
+  // column one wide is swept in order all the same).
+  bool wide_enough = true;
   // The source's first read, on the calling thread (a control sets itself up
   // there); read only where the plan depends on it, true elsewhere.
   bool first_read_succeeds = true;

@@ -70,7 +70,50 @@ std::optional<long double> LargestTermPair(const std::vector<AxisTerms>& table, 
   return largest;
 }
 
+// A column's (or row's) share of a blend along its axis, as
+// BlendPixelOnOneAxis computes it from the same terms.
+PairWeights PairWeightsOf(const AxisTerms& t) {
+  PairWeights pair;
+  pair.fault = t.distance_fault ? t.distance_fault : t.term_fault;
+  if (pair.fault) return pair;
+  try {
+    const long double s = StoredValue(Add(t.near_term, t.far_term));
+    pair.near_weight = Weight(t.near_term, s);
+    pair.far_weight = Weight(t.far_term, s);
+  } catch (const EMathError&) {
+    pair.fault = std::current_exception();
+  }
+  return pair;
+}
+
+OneAxisWeights OneAxisWeightsOf(const std::vector<AxisTerms>& table) {
+  OneAxisWeights along;
+  along.weights.resize(table.size());
+  // A coordinate and its mirror across the centre usually share their terms:
+  // those past the centre take the mirror's weights where they do.
+  const int half = static_cast<int>(table.size()) / 2;
+  for (std::size_t c = 0; c < table.size(); ++c) {
+    const int mirror = 2 * half - static_cast<int>(c);
+    const bool shares =
+        mirror >= 0 && mirror < static_cast<int>(c) && SameTerms(table[c], table[static_cast<std::size_t>(mirror)]);
+    along.weights[c] = shares ? along.weights[static_cast<std::size_t>(mirror)] : PairWeightsOf(table[c]);
+  }
+  along.next_faulty.resize(table.size());
+  int next = static_cast<int>(table.size());
+  for (std::size_t c = table.size(); c-- > 0;) {
+    if (along.weights[c].fault) next = static_cast<int>(c);
+    along.next_faulty[c] = next;
+  }
+  return along;
+}
+
 }  // namespace
+
+const OneAxisWeights& SweepTerms::AlongOneAxis(BlendAxis axis) const {
+  MadeOnce& along = axis == BlendAxis::kX ? along_columns_ : along_rows_;
+  std::call_once(along.made, [&] { along.weights = OneAxisWeightsOf(axis == BlendAxis::kX ? columns : rows); });
+  return along.weights;
+}
 
 SweepTerms::SweepTerms(std::int16_t width, std::int16_t height, std::int32_t coefficient) {
   const Real6 curve_k = CurveK(coefficient);
@@ -88,8 +131,12 @@ SweepTerms::SweepTerms(std::int16_t width, std::int16_t height, std::int32_t coe
   }
 }
 
-bool NoPixelCanFault(const SweepTerms& terms, std::int16_t width, std::int16_t height) {
+bool NoPixelCanFault(const SweepTerms& terms, std::int16_t width, std::int16_t height, BlendAxis axis) {
   if (width < 2 || height < 2) return false;
+  if (axis != BlendAxis::kBoth) {
+    // A weight T / S lies in 0 .. 1 and a channel sum below 256: only S and what comes before it can fault.
+    return terms.AlongOneAxis(axis).next_faulty[0] >= (axis == BlendAxis::kX ? width : height);
+  }
   const std::optional<long double> columns = LargestTermPair(terms.columns, width);
   const std::optional<long double> rows = LargestTermPair(terms.rows, height);
   return columns && rows && *columns + *rows <= kSafeSum;

@@ -15,20 +15,55 @@ void SettleOpenWeights(std::uint8_t open, const AxisTerms& column, const AxisTer
   if (open & (kSumUndecided | kW4Undecided)) w.w4[i] = Weight(row.far_term, s);
 }
 
-TableBlender::TableBlender(const SweepTerms& terms, InstructionSet instructions)
+TableBlender::TableBlender(const SweepTerms& terms, InstructionSet instructions, BlendAxis axis)
     : terms_(terms),
       kernels_(KernelsFor(instructions)),
+      axis_(axis),
       w1_(terms.rows.size()),
       w2_(terms.rows.size()),
       w3_(terms.rows.size()),
       w4_(terms.rows.size()),
       sums_(terms.rows.size()),
-      undecided_(terms.rows.size()) {}
+      undecided_(terms.rows.size()) {
+  if (axis == BlendAxis::kBoth) return;
+  along_ = &terms.AlongOneAxis(axis);
+  // Along y every column has the rows' weights, along x only w1 and w2 change.
+  if (axis == BlendAxis::kY) {
+    for (std::size_t y = 0; y < terms.rows.size(); ++y) {
+      w3_[y] = along_->weights[y].near_weight;
+      w4_[y] = along_->weights[y].far_weight;
+    }
+  }
+}
+
+// Along x the column's weights on all its rows; along y the rows' own, which
+// only tell where the first fault lies.
+void TableBlender::BeginColumnAlongOneAxis(int x, int first_y, int last_y) {
+  if (axis_ == BlendAxis::kY) {
+    if (first_y > last_y) return;
+    const int next = along_->next_faulty[static_cast<std::size_t>(first_y)];
+    if (next <= last_y) fault_row_ = next;
+    return;
+  }
+  column_pair_ = &along_->weights[static_cast<std::size_t>(x)];
+  if (column_pair_->fault) {
+    fault_row_ = first_y;
+    return;
+  }
+  for (int y = first_y; y <= last_y; ++y) {
+    w1_[static_cast<std::size_t>(y)] = column_pair_->near_weight;
+    w2_[static_cast<std::size_t>(y)] = column_pair_->far_weight;
+  }
+}
 
 void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
   column_ = &terms_.columns[static_cast<std::size_t>(x)];
   fault_row_ = kNoFault;
   sum_fault_ = nullptr;
+  if (along_ != nullptr) {
+    BeginColumnAlongOneAxis(x, first_y, last_y);
+    return;
+  }
   if (column_->faulty) {
     fault_row_ = first_y;
     return;
@@ -71,8 +106,12 @@ void TableBlender::BeginColumn(int x, const Pass&, int first_y, int last_y) {
   }
 }
 
-// In the literal order: DistX, DistY, the column's terms, the row's, then S.
-void TableBlender::RaiseFault(const AxisTerms& row) const {
+// In the literal order: DistX, DistY, the column's terms, the row's, then S;
+// along one axis the PairWeights keep the first of theirs.
+void TableBlender::RaiseFault(std::size_t y) const {
+  if (axis_ == BlendAxis::kX) std::rethrow_exception(column_pair_->fault);
+  if (axis_ == BlendAxis::kY) std::rethrow_exception(along_->weights[y].fault);
+  const AxisTerms& row = terms_.rows[y];
   for (const std::exception_ptr& fault :
        {column_->distance_fault, row.distance_fault, column_->term_fault, row.term_fault, sum_fault_}) {
     if (fault) std::rethrow_exception(fault);

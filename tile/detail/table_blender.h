@@ -9,6 +9,7 @@
 #include "tile/detail/sweep_kernels.h"
 #include "tile/detail/sweep_pass.h"
 #include "tile/detail/sweep_terms.h"
+#include "tile/blend_variant.h"
 #include "tile/instruction_set.h"
 #include "tile/pixel_surface.h"
 #include "tile/real6.h"
@@ -23,17 +24,21 @@ void SettleOpenWeights(std::uint8_t open, const AxisTerms& column, const AxisTer
 
 // A column's weights in one pass before its pixels are blended: that loop has
 // no calls in it, so its rows overlap in the processor. Gives what BlendPixel
-// gives, bit for bit, and raises its faults at the same pixels.
+// gives, bit for bit, and raises its faults at the same pixels; along one
+// axis what BlendPixelOnOneAxis gives, the other axis's weights held at 0
+// (see docs/engine.md: the sums are then the same).
 class TableBlender {
  public:
-  TableBlender(const SweepTerms& terms, InstructionSet instructions);
+  TableBlender(const SweepTerms& terms, InstructionSet instructions, BlendAxis axis);
+
+  BlendAxis Axis() const { return axis_; }
 
   void BeginColumn(int x, const Pass& pass, int first_y, int last_y);
 
   TColor Blend(int x, int y, const Pass& pass, TColor p0, TColor px, TColor py) const {
     (void)x, (void)pass;
     const auto at = static_cast<std::size_t>(y);
-    if (y == fault_row_) RaiseFault(terms_.rows[at]);
+    if (y == fault_row_) RaiseFault(at);
     return MixColors({w1_[at], w2_[at], w3_[at], w4_[at]}, p0, px, py);
   }
 
@@ -49,7 +54,9 @@ class TableBlender {
  private:
   static constexpr int kNoFault = -1;
 
-  [[noreturn]] void RaiseFault(const AxisTerms& row) const;
+  void BeginColumnAlongOneAxis(int x, int first_y, int last_y);
+
+  [[noreturn]] void RaiseFault(std::size_t y) const;
 
   WeightRuns WeightsFrom(int y) {
     const auto at = static_cast<std::size_t>(y);
@@ -58,10 +65,13 @@ class TableBlender {
 
   const SweepTerms& terms_;
   const SweepKernels& kernels_;
+  BlendAxis axis_;
+  const OneAxisWeights* along_ = nullptr;  // along one axis
   std::vector<double> w1_, w2_, w3_, w4_;  // row y's weights at index y
   std::vector<double> sums_;  // S as stored, where decided
   std::vector<std::uint8_t> undecided_;
   const AxisTerms* column_ = nullptr;
+  const PairWeights* column_pair_ = nullptr;  // along x
   int fault_row_ = kNoFault;
   std::exception_ptr sum_fault_;
 };
