@@ -94,7 +94,7 @@ QByteArray ReadStandardInput() {
 // The sweeps' options: the threads, and the blend the method names.
 SweepOptions SweepOptionsOf(const TileOptions& options) {
   SweepOptions sweep_options{options.threads};
-  if (options.method != MethodChoice{}) throw Exception("this blend is not built yet");
+  sweep_options.variant = BlendVariantOf(options.method);
   return sweep_options;
 }
 

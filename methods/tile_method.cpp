@@ -35,6 +35,18 @@ std::optional<TileMethod> MethodNamed(std::string_view word) { return Named(word
 
 std::optional<TileAxis> AxisNamed(std::string_view word) { return Named(word, kTileAxes, AxisWord); }
 
+BlendVariant BlendVariantOf(const MethodChoice& choice) {
+  if (choice.method == TileMethod::kPeriodic) return {};
+  BlendVariant variant;
+  variant.wrap = choice.method == TileMethod::kBlendWrap;
+  switch (choice.axis) {
+    case TileAxis::kBoth: variant.axis = BlendAxis::kBoth; break;
+    case TileAxis::kX: variant.axis = BlendAxis::kX; break;
+    case TileAxis::kY: variant.axis = BlendAxis::kY; break;
+  }
+  return variant;
+}
+
 bool TakesCoefficient(TileMethod method) { return method != TileMethod::kPeriodic; }
 
 bool KeepsSixteenBits(TileMethod method) { return method == TileMethod::kPeriodic; }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "periodic/periodic_tile.h"
+#include "tile/blend_variant.h"
 
 namespace tessmo {
 
@@ -31,6 +32,10 @@ const char* AxisWord(TileAxis axis);
 // The method or axis a word names; nothing for any other word.
 std::optional<TileMethod> MethodNamed(std::string_view word);
 std::optional<TileAxis> AxisNamed(std::string_view word);
+
+// The engine's blend for a blend method and its axis (a periodic choice
+// has none: the window's blend).
+BlendVariant BlendVariantOf(const MethodChoice& choice);
 
 // Whether the mixing curve's coefficient shapes the tile: only the blends.
 bool TakesCoefficient(TileMethod method);

@@ -12,6 +12,7 @@
 #include "tests/formats/picture_files.h"
 #include "tests/support/case_name.h"
 #include "tests/tools/tool_runner.h"
+#include "tile/blend_variant.h"
 #include "tile/memory_surface.h"
 
 namespace tessmo {
@@ -171,6 +172,81 @@ INSTANTIATE_TEST_SUITE_P(SixteenBits, PeriodicTool, ::testing::Values(
     PeriodicCase{"EightToSixteen", "bmp13x9",           {"--depth", "16"}, "t.png", "pil",      3, TileAxis::kBoth, "magick16", 16, "srgb 16"}),
     test::CaseName());
 // clang-format on
+
+struct BlendCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::int16_t width, height;
+  std::int32_t coefficient;
+  BlendVariant variant;
+};
+
+std::ostream& operator<<(std::ostream& os, const BlendCase& c) { return os << c.name; }
+
+class BlendVariants : public TessmoTileMethods, public ::testing::WithParamInterface<BlendCase> {};
+
+// Each blend the tool is asked for is the engine's literal sweep of that
+// variant, byte for byte: the even sides show blend-wrap's centre lines,
+// the sides of 1 a single axis that needs no other.
+TEST_P(BlendVariants, TileIsTheLiteralSweepOfTheVariant) {
+  const BlendCase& c = GetParam();
+  const fs::path input = WritePicture("in.bmp", c.width, c.height);
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"-k", std::to_string(c.coefficient), input.string(), Path("t.bmp").string()});
+  const Outcome outcome = Run(args);
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(ReadAll(Path("t.bmp")), ExpectedTile(input, c.coefficient, c.variant));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Variants, BlendVariants, ::testing::Values(
+    BlendCase{"Blend",             {"--method", "blend"},                     12, 8,  20, {false, BlendAxis::kBoth}},
+    BlendCase{"WrapEvenSides",     {"--method", "blend-wrap"},                12, 8,  1,  {true,  BlendAxis::kBoth}},
+    BlendCase{"WrapOddSides",      {"--method=blend-wrap"},                   13, 9,  20, {true,  BlendAxis::kBoth}},
+    BlendCase{"WrapLarge",         {"--method", "blend-wrap", "--threads", "3"}, 300, 260, 10, {true, BlendAxis::kBoth}},
+    BlendCase{"AxisX",             {"--axis", "x"},                           12, 8,  20, {false, BlendAxis::kX}},
+    BlendCase{"AxisY",             {"--axis=y"},                              13, 9,  99, {false, BlendAxis::kY}},
+    BlendCase{"WrapAxisX",         {"--method", "blend-wrap", "--axis", "x"}, 12, 8,  1,  {true,  BlendAxis::kX}},
+    BlendCase{"WrapAxisY",         {"--axis", "y", "--method", "blend-wrap"}, 12, 8,  5,  {true,  BlendAxis::kY}},
+    BlendCase{"AxisXOneRow",       {"--axis", "x"},                           9,  1,  20, {false, BlendAxis::kX}},
+    BlendCase{"AxisYOneColumn",    {"--axis", "y"},                           1,  9,  20, {false, BlendAxis::kY}},
+    BlendCase{"AxisXLarge",        {"--axis", "x"},                           300, 260, 37, {false, BlendAxis::kX}}),
+    test::CaseName());
+// clang-format on
+
+// The alpha is swept with the colours' variant: on a picture of even sides
+// at coefficient 1, blend-wrap's centre lines differ from the blend's in
+// both planes.
+TEST_F(TessmoTileMethods, AlphaTakesTheColoursVariant) {
+  test::MakePicture("png-big-rgba", Path("in.png"));
+  const test::ForeignPixels source = test::ReadWithPil(Path("in.png"));
+  const auto width = static_cast<std::int16_t>(source.width);
+  const auto height = static_cast<std::int16_t>(source.height);
+  MemorySurface colours(width, height), alpha(width, height);
+  for (int i = 0; i < width * height; ++i) {
+    const std::uint8_t* rgba = &source.rgba[4 * static_cast<std::size_t>(i)];
+    colours.SetPixel(i % width, i / width, MakeColor(rgba[2], rgba[1], rgba[0]));
+    alpha.SetPixel(i % width, i / width, MakeColor(0, 0, rgba[3]));
+  }
+  const BlendVariant wrap{true, BlendAxis::kBoth};
+  MemorySurface colours_tile(width, height), alpha_tile(width, height), plain_tile(width, height);
+  QuadrantSweepLiteral(colours, colours_tile, 1, {}, wrap);
+  QuadrantSweepLiteral(alpha, alpha_tile, 1, {}, wrap);
+  QuadrantSweepLiteral(alpha, plain_tile, 1);
+  std::vector<std::uint8_t> expected;
+  bool alpha_differs = false;
+  for (int i = 0; i < width * height; ++i) {
+    const TColor c = colours_tile.Pixel(i % width, i / width);
+    const TColor a = alpha_tile.Pixel(i % width, i / width);
+    alpha_differs |= a != plain_tile.Pixel(i % width, i / width);
+    expected.insert(expected.end(), {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                                     static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(RedOf(a))});
+  }
+  ASSERT_TRUE(alpha_differs) << "the picture does not tell the variants apart";
+  const Outcome outcome = Run({"--method", "blend-wrap", "-k", "1", Path("in.png").string(), Path("t.png").string()});
+  ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(test::ReadWithPil(Path("t.png")).rgba, expected);
+}
 
 // Where the left and right columns and the top and bottom rows are already
 // equal there is nothing to meet: the tile is the picture, and in 16 bits
