@@ -122,6 +122,8 @@ class ViewWindowTest : public QObject {
  private:
   QString PathOf(const QString& name) const { return dir_->filePath(name); }
   MemorySurface WritePattern(const QString& name, int width, int height);
+  // Greys 0, step, 2 step, ... across, the same in every row.
+  void WriteGreyRamp(const QString& name, int width, int height, int step);
   void Open(const QString& path);
   void MakeTileAndWait();
   // Chooses `word` in the toolbar's box of that name, as a click on it does.
@@ -174,6 +176,13 @@ MemorySurface ViewWindowTest::WritePattern(const QString& name, int width, int h
   MemorySurface picture = PatternSurface(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
   WriteBmpFixture(PathOf(name), picture);
   return picture;
+}
+
+void ViewWindowTest::WriteGreyRamp(const QString& name, int width, int height, int step) {
+  MemorySurface ramp(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(step * x, step * x, step * x));
+  WriteBmpFixture(PathOf(name), ramp);
 }
 
 void ViewWindowTest::Open(const QString& path) {
@@ -902,10 +911,7 @@ void ViewWindowTest::seamFiguresOfSourceAndTile() {
   // 10, so x reads 2.00; all rows alike, so y has no step at all. Edges: the
   // 12 inner steps of 10 are the largest (T = 9, one over it each), and the
   // 6 wraps of 20 add 11 each: 78 / 12.
-  MemorySurface ramp(3, 2);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(10 * x, 10 * x, 10 * x));
-  WriteBmpFixture(PathOf(QStringLiteral("ramp.bmp")), ramp);
+  WriteGreyRamp(QStringLiteral("ramp.bmp"), 3, 2, 10);
   Open(PathOf(QStringLiteral("ramp.bmp")));
   auto* label = window_->findChild<QLabel*>(QStringLiteral("seamLabel"));
   QCOMPARE(label->text(), QStringLiteral("seam x 2.00, y 0.00, edges 6.50"));
@@ -1091,10 +1097,7 @@ void ViewWindowTest::liveRemakeForMethodAndAxis() {
 // The ramp 0, 3, ..., 27 of tessmo-tile's hand-worked periodic report, in
 // the status bar: the tile's rows are 12 12 13 13 13 14 14 14 15 15.
 void ViewWindowTest::figuresOfAPeriodicTileWorkedByHand() {
-  MemorySurface ramp(10, 3);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 10; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(3 * x, 3 * x, 3 * x));
-  WriteBmpFixture(PathOf(QStringLiteral("ramp.bmp")), ramp);
+  WriteGreyRamp(QStringLiteral("ramp.bmp"), 10, 3, 3);
   Open(PathOf(QStringLiteral("ramp.bmp")));
   Choose("methodBox", "periodic");
   MakeTileAndWait();
