@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/tile_format.h"
+#include "methods/tile_method.h"
 #include "tile/sweep_options.h"
 
 namespace tessmo {
@@ -13,9 +14,15 @@ namespace tessmo {
 // "-" as an INPUT or OUTPUT: standard input or output.
 inline constexpr const char* kStandardStream = "-";
 
+// The samples' depth of a tile written: the source's where the method and
+// the output keep it (else 8), or 8 or 16 whatever the source has.
+enum class DepthChoice { kSource, kEight, kSixteen };
+
 struct TileOptions {
-  std::int32_t coefficient = 20;  // the window's initial value
+  std::int32_t coefficient = 20;  // the window's initial value; the blends' only
   int threads = DefaultThreadCount();
+  MethodChoice method;
+  DepthChoice depth = DepthChoice::kSource;
 };
 
 enum class CommandAction { Run, Measure, Help, Version };

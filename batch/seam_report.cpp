@@ -11,8 +11,16 @@ std::string JsonRatio(const SeamRatio& ratio) {
   return ratio.Infinite() ? JsonString(ratio.Text()) : ratio.Text();
 }
 
-std::string JsonSize(const PictureSeams& picture) {
-  return "\"width\": " + std::to_string(picture.width) + ", \"height\": " + std::to_string(picture.height);
+// A figure without a divisor is null.
+std::string JsonRatio(const FigureRatio& ratio) { return ratio.Absent() ? "null" : ratio.Text(); }
+
+template <class Ratio>
+std::string JsonPair(const Ratio& before, const Ratio& after) {
+  return "[" + JsonRatio(before) + ", " + JsonRatio(after) + "]";
+}
+
+std::string JsonSize(int width, int height) {
+  return "\"width\": " + std::to_string(width) + ", \"height\": " + std::to_string(height);
 }
 
 }  // namespace
@@ -35,24 +43,30 @@ std::string JsonString(const std::string& text) {
   return json + "\"";
 }
 
-std::string TileReportLine(const TileJob& job, const TileFigures& figures, ReportStyle style) {
-  const SeamMeasure& before = figures.before.seams;
-  const SeamMeasure& after = figures.after;
+std::string TileReportLine(const TileJob& job, const TileOptions& options, const MadeTile& tile, ReportStyle style) {
+  const TileFigures& figures = tile.figures;
   if (style == ReportStyle::Json) {
+    const SeamMeasure& before = figures.source.seams;
+    const std::string coefficient =
+        TakesCoefficient(options.method.method) ? std::to_string(options.coefficient) : std::string("null");
     return "{\"input\": " + JsonString(job.input) + ", \"output\": " + JsonString(job.output) + ", " +
-           JsonSize(figures.before) + ", \"seam_x\": [" + JsonRatio(before.x) + ", " + JsonRatio(after.x) +
-           "], \"seam_y\": [" + JsonRatio(before.y) + ", " + JsonRatio(after.y) + "]}\n";
+           JsonSize(tile.width, tile.height) + ", \"seam_x\": " + JsonPair(before.x, figures.seams.x) +
+           ", \"seam_y\": " + JsonPair(before.y, figures.seams.y) + ", \"detail\": " + JsonRatio(figures.detail) +
+           ", \"edges\": " + JsonPair(figures.EdgesBefore(), figures.edges) + ", \"method\": " +
+           JsonString(MethodWord(options.method.method)) + ", \"axis\": " + JsonString(AxisWord(options.method.axis)) +
+           ", \"depth\": " + std::to_string(tile.depth) + ", \"coefficient\": " + coefficient + "}\n";
   }
-  return job.input + ": seam x " + before.x.Text() + " -> " + after.x.Text() + ", y " + before.y.Text() + " -> " +
-         after.y.Text() + "\n";
+  return job.input + ": " + FiguresText(figures) + "\n";
 }
 
-std::string MeasureReportLine(const std::string& input, const PictureSeams& picture, ReportStyle style) {
+std::string MeasureReportLine(const std::string& input, const MeasuredPicture& picture, ReportStyle style) {
+  const SourceFigures& figures = picture.figures;
   if (style == ReportStyle::Json) {
-    return "{\"input\": " + JsonString(input) + ", " + JsonSize(picture) + ", \"seam_x\": " + JsonRatio(picture.seams.x) +
-           ", \"seam_y\": " + JsonRatio(picture.seams.y) + "}\n";
+    return "{\"input\": " + JsonString(input) + ", " + JsonSize(picture.width, picture.height) +
+           ", \"seam_x\": " + JsonRatio(figures.seams.x) + ", \"seam_y\": " + JsonRatio(figures.seams.y) +
+           ", \"edges\": " + JsonRatio(figures.edges.Before()) + "}\n";
   }
-  return input + ": seam x " + picture.seams.x.Text() + ", y " + picture.seams.y.Text() + "\n";
+  return input + ": " + FiguresText(figures) + "\n";
 }
 
 }  // namespace tessmo

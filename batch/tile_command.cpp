@@ -91,9 +91,9 @@ int RunTiles(const tessmo::CommandLine& line, const std::vector<tessmo::TileJob>
       progress = [&bar](std::int32_t value) { bar->Show(value); };
     }
     failed |= !Attempt(many ? job.input : "", [&] {
-      const tessmo::TileFigures figures = tessmo::MakeTile(job, line.options, progress, line.report != tessmo::ReportStyle::None);
+      const tessmo::MadeTile tile = tessmo::MakeTile(job, line.options, progress, line.report != tessmo::ReportStyle::None);
       bar.reset();
-      if (line.report != tessmo::ReportStyle::None) Print(tessmo::TileReportLine(job, figures, line.report));
+      if (line.report != tessmo::ReportStyle::None) Print(tessmo::TileReportLine(job, line.options, tile, line.report));
     });
   }
   return failed ? 1 : 0;

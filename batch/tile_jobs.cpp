@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kStemMark = "%s";
 constexpr const char* kStandardInputStem = "stdin";
 
-TileFormat FormatFor(const CommandLine& line, const std::string& output) {
+TileFormat NamedFormat(const CommandLine& line, const std::string& output) {
   if (output == kStandardStream) return line.stream_format.value_or(TileFormat::Bmp);
   if (line.stream_format) throw UsageError{"--format is for a tile written to standard output ('-') only"};
   try {
@@ -23,6 +23,14 @@ TileFormat FormatFor(const CommandLine& line, const std::string& output) {
   } catch (const EUnknownTileFormat& error) {
     throw UsageError{error.Message()};
   }
+}
+
+TileFormat FormatFor(const CommandLine& line, const std::string& output) {
+  const TileFormat format = NamedFormat(line, output);
+  if (line.options.depth == DepthChoice::kSixteen && !HoldsSixteenBits(format)) {
+    throw UsageError{"--depth 16 is for PNG and TIFF, not for '" + output + "', written as " + TileFormatWord(format)};
+  }
+  return format;
 }
 
 // Names that reach the same file through "." or ".." compare equal.
@@ -66,6 +74,15 @@ std::string OutputFor(const std::string& pattern, const std::string& input) {
     output.replace(at, 2, stem);
   }
   return output;
+}
+
+int TileDepth(const TileOptions& options, TileFormat format, int source_depth) {
+  switch (options.depth) {
+    case DepthChoice::kEight: return 8;
+    case DepthChoice::kSixteen: return 16;
+    case DepthChoice::kSource: break;
+  }
+  return KeepsSixteenBits(options.method.method) && HoldsSixteenBits(format) ? source_depth : 8;
 }
 
 std::vector<TileJob> PlanTileJobs(const CommandLine& line) {

@@ -13,11 +13,13 @@
 #include "bmpfile/bmp_writer.h"
 #include "fileout/replace_file.h"
 #include "fileout/host_error_code.h"
+#include "formats/decoded_colours.h"
 #include "formats/engine_sources.h"
 #include "fileout/descriptor_sink.h"
 #include "formats/read_picture.h"
 #include "formats/write_tile.h"
 #include "picture/bitmap_surface.h"
+#include "periodic/periodic_tile.h"
 #include "picture/picture_loader.h"
 #include "tile/exception.h"
 #include "tile/packed_surface.h"
@@ -45,12 +47,19 @@ class StageClock {
     last_ = now;
   }
 
+  // What came since the last lap is no stage's (the figures, say).
+  void Restart() { last_ = std::chrono::steady_clock::now(); }
+
  private:
   bool shown_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 QByteArray ReadStandardInput();
+
+DecodedPicture DecodeInput(const std::string& input) {
+  return input == kStandardStream ? DecodePictureBytes(ReadStandardInput(), input) : DecodePicture(input);
+}
 
 // The picture as the sweep reads it: colours in packed rows and, for a
 // picture with transparency, its alpha in the red of a second surface; the
@@ -62,7 +71,7 @@ EngineSources LoadSource(const std::string& input) {
     source.colors = std::make_unique<PackedSurface>(LoadPicturePacked(input));
     return source;
   }
-  return ToEngineSources(input == kStandardStream ? DecodePictureBytes(ReadStandardInput(), input) : DecodePicture(input));
+  return ToEngineSources(DecodeInput(input));
 }
 
 QByteArray ReadStandardInput() {
@@ -82,6 +91,13 @@ QByteArray ReadStandardInput() {
   }
 }
 
+// The sweeps' options: the threads, and the blend the method names.
+SweepOptions SweepOptionsOf(const TileOptions& options) {
+  SweepOptions sweep_options{options.threads};
+  sweep_options.variant = BlendVariantOf(options.method);
+  return sweep_options;
+}
+
 // The hooks of the tile's sweeps: the progress over all of them, the
 // colours' finished rows handed to `rows`.
 SweepHooks HooksOf(const TileProgress& progress, BmpRowWriter* rows) {
@@ -91,14 +107,23 @@ SweepHooks HooksOf(const TileProgress& progress, BmpRowWriter* rows) {
   return hooks;
 }
 
-}  // namespace
-
-QImage ReadInput(const std::string& input) {
-  if (input == kStandardStream) return ReadPictureBytes(ReadStandardInput(), input);
-  return ReadPicture(input);
+// A decoded picture's samples as the periodic tile takes them.
+SampleView SamplesOf(DecodedPicture& picture) {
+  auto* bytes = reinterpret_cast<std::byte*>(picture.Row(0));
+  return {picture.Width(), picture.Height(), picture.Channels(), picture.Depth(),
+          {bytes, picture.RowBytes() * static_cast<std::size_t>(picture.Height())}};
 }
 
-TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
+PeriodicProgress PeriodicProgressOf(const TileProgress& progress) {
+  if (!progress) return nullptr;
+  return [progress](std::int64_t done, std::int64_t total) {
+    if (total > 0) progress(static_cast<std::int32_t>(done * 100 / total));
+  };
+}
+
+// The colours swept over the picture's own pixels, the alpha into a plane
+// of its own.
+MadeTile MakeBlendTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
   StageClock clock;
   EngineSources source = LoadSource(job.input);
   const std::int16_t width = source.colors->Width();
@@ -110,10 +135,14 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
   if (source.alpha) alpha_tile.emplace(StripSurface::Unset(width, height));
   clock.Lap("load");
 
-  const SweepOptions sweep_options{options.threads};
+  MadeTile made{width, height, 8, {}};
+  SourceFigures before;
+  if (measure) {
+    before = MeasureSource(tile);
+    clock.Restart();
+  }
+  const SweepOptions sweep_options = SweepOptionsOf(options);
   const SweepTables tables(width, height, options.coefficient);
-  TileFigures figures;
-  if (measure) figures.before = {width, height, MeasureSeams(tile)};
   auto sweep = [&](BmpRowWriter* rows) {
     TilePicture({&tile, &tile}, {source.alpha.get(), alpha_tile ? &*alpha_tile : nullptr}, options.coefficient, tables,
                 HooksOf(progress, rows), sweep_options);
@@ -151,14 +180,65 @@ TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileP
     }
   }
   clock.Lap("write");
-  if (measure) figures.after = MeasureSeams(tile);
-  return figures;
+  if (measure) made.figures = MeasureTile(before, tile);
+  return made;
 }
 
-PictureSeams MeasurePicture(const std::string& input) {
+// Every channel of the decoded samples, alpha among them, over the picture
+// itself where the depth stays, else into a picture of the tile's depth.
+MadeTile MakePeriodicTileOfFile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
+  StageClock clock;
+  DecodedPicture picture = DecodeInput(job.input);
+  // Written without alpha where every pixel is opaque, as the blends write it.
+  if (HasAlpha(picture.Layout()) && picture.Opaque()) picture.DropAlpha();
+  MadeTile made{picture.Width(), picture.Height(), TileDepth(options, job.format, picture.Depth()), {}};
+  clock.Lap("load");
+
+  SourceFigures before;
+  if (measure) {
+    before = MeasureSource(DecodedColours(picture));
+    clock.Restart();
+  }
+  const PeriodicOptions periodic{options.method.axis, options.threads, PeriodicProgressOf(progress)};
+  if (made.depth == picture.Depth()) {
+    MakePeriodicTile(SamplesOf(picture), SamplesOf(picture), periodic);
+  } else {
+    DecodedPicture tile(picture.Width(), picture.Height(), picture.Layout(), made.depth);
+    MakePeriodicTile(SamplesOf(picture), SamplesOf(tile), periodic);
+    tile.SetIccProfile(picture.TakeIccProfile());
+    picture = std::move(tile);
+  }
+  clock.Lap("periodic");
+
+  if (job.output == kStandardStream) {
+    DescriptorSink out(STDOUT_FILENO);
+    WritePicture(out, job.format, picture, options.threads);
+  } else {
+    // As the blend's: a BMP left to the system to flush, the others flushed.
+    WritePictureFile(job.output, job.format, picture, options.threads,
+                     job.format == TileFormat::Bmp ? ReplaceSync::kNone : ReplaceSync::kBeforeRename);
+  }
+  clock.Lap("write");
+  if (measure) made.figures = MeasureTile(before, DecodedColours(picture));
+  return made;
+}
+
+}  // namespace
+
+QImage ReadInput(const std::string& input) {
+  if (input == kStandardStream) return ReadPictureBytes(ReadStandardInput(), input);
+  return ReadPicture(input);
+}
+
+MadeTile MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure) {
+  if (options.method.method == TileMethod::kPeriodic) return MakePeriodicTileOfFile(job, options, progress, measure);
+  return MakeBlendTile(job, options, progress, measure);
+}
+
+MeasuredPicture MeasurePicture(const std::string& input) {
   QImage picture = ReadInput(input);
   const BitmapSurface surface(picture);
-  return {surface.Width(), surface.Height(), MeasureSeams(surface)};
+  return {surface.Width(), surface.Height(), MeasureSource(surface)};
 }
 
 }  // namespace tessmo

@@ -6,21 +6,26 @@
 
 #include <QImage>
 
-#include "tile/seam_measure.h"
+#include "tile/tile_figures.h"
 #include "batch/command_line.h"
 #include "batch/tile_jobs.h"
 
 namespace tessmo {
 
-struct PictureSeams {
+// What a report says of a tile: the picture's size, the bits a channel the
+// tile was written with, and its figures where they were measured.
+struct MadeTile {
   int width = 0;
   int height = 0;
-  SeamMeasure seams;
+  int depth = 8;
+  TileFigures figures;
 };
 
-struct TileFigures {
-  PictureSeams before;  // of the picture read
-  SeamMeasure after;    // of its tile
+// A picture measured alone.
+struct MeasuredPicture {
+  int width = 0;
+  int height = 0;
+  SourceFigures figures;
 };
 
 // Called with the share done, 0 to 100, over every sweep a tile takes.
@@ -29,11 +34,13 @@ using TileProgress = std::function<void(std::int32_t)>;
 // The picture `input` names, or standard input's for "-" (by content).
 QImage ReadInput(const std::string& input);
 
-// Reads the job's input, makes its tile (its alpha, if any, blended as a
-// colour channel in a sweep of its own) and writes it to the job's output.
-// Seams are measured only when `measure` is set.
-TileFigures MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure);
+// Reads the job's input, makes its tile by the options' method and writes
+// it to the job's output: for the blends, the colours swept and the alpha,
+// if any, in a sweep of its own, in 8 bits; for periodic, every channel of
+// the samples as decoded, in the depth TileDepth gives. The figures, on the
+// colours in 8 bits, are measured only when `measure` is set.
+MadeTile MakeTile(const TileJob& job, const TileOptions& options, const TileProgress& progress, bool measure);
 
-PictureSeams MeasurePicture(const std::string& input);
+MeasuredPicture MeasurePicture(const std::string& input);
 
 }  // namespace tessmo

@@ -7,7 +7,8 @@
 #                    [--taskset CPULIST]
 #
 # tessmo-tile's stages (load, sweep, write) are timed by the tool itself with
-# TESSMO_STAGE_TIMES set, on all cores and on one thread; a 16 x 16 picture's
+# TESSMO_STAGE_TIMES set, on all cores and on one thread, and the periodic
+# method's (load, periodic, write) on all cores; a 16 x 16 picture's
 # one-thread run gives the fixed cost of a process, which the linearity figures
 # take out. GEGL and G'MIC are left out above 4096 pixels. Pictures above 4096
 # pixels are made from the 4096 plasma (bench/compare/enlarge_bmp.py), since
@@ -172,6 +173,9 @@ list_tools() {
     "G'MIC fx_make_seamless 0"
     "ImageMagick convert, read+write"
     "cp"
+    "tessmo-tile --method blend-wrap"
+    "tessmo-tile --axis x"
+    "tessmo-tile --method periodic"
   )
   # GEGL has no BMP saver and reads BMP through ImageMagick.
   commands=(
@@ -184,6 +188,9 @@ list_tools() {
     "$gmic $in.bmp fx_make_seamless 0 -o $out-gmic.bmp"
     "$convert $in.bmp BMP3:$out-magick.bmp"
     "cp $in.bmp $out-cp.bmp"
+    "$tessmo --method blend-wrap $in.bmp $out-tessmo-wrap.bmp"
+    "$tessmo --axis x $in.bmp $out-tessmo-x.bmp"
+    "$tessmo --method periodic $in.bmp $out-tessmo-periodic.bmp"
   )
   outputs=(
     "$out-tessmo.bmp"
@@ -195,10 +202,16 @@ list_tools() {
     "$out-gmic.bmp"
     "$out-magick.bmp"
     "$out-cp.bmp"
+    "$out-tessmo-wrap.bmp"
+    "$out-tessmo-x.bmp"
+    "$out-tessmo-periodic.bmp"
   )
   skips=()
   if [[ $tessmo_help != *--threads* ]]; then
     skip 1 2 3 "skipped, its --help names no --threads option"
+  fi
+  if [[ $tessmo_help != *--method* ]]; then
+    skip 9 10 11 "skipped, its --help names no --method option"
   fi
   # GEGL and G'MIC take minutes on the largest pictures.
   if (($1 > slow_limit)); then
@@ -267,13 +280,21 @@ check_and_measure_memory() {
 }
 
 # tessmo-tile's own times of its stages (load, sweep, write), one line each per
-# run, into stages-SIZE.txt (all cores) and stages-1-SIZE.txt (--threads 1).
+# run, into stages-SIZE.txt (all cores) and stages-1-SIZE.txt (--threads 1),
+# and the periodic method's (load, periodic, write) into
+# stages-periodic-SIZE.txt (all cores).
 measure_stages() {
   local size=$1 count=$2 run
   local in=$scratch/in-$size out=$scratch/out-$size
   : >"$scratch/stages-$size.txt"
   : >"$scratch/stages-1-$size.txt"
+  : >"$scratch/stages-periodic-$size.txt"
   for ((run = 0; run < count; run++)); do
+    if [[ $tessmo_help == *--method* ]]; then
+      sync
+      TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" --method periodic "$in.bmp" "$out-stages.bmp" \
+        2>>"$scratch/stages-periodic-$size.txt" || die "tessmo-tile --method periodic failed on the ${size}x${size} picture"
+    fi
     sync
     TESSMO_STAGE_TIMES=1 "${pin[@]}" "$tessmo" "$in.bmp" "$out-stages.bmp" 2>>"$scratch/stages-$size.txt" ||
       die "tessmo-tile failed on the ${size}x${size} picture"

@@ -54,8 +54,8 @@ void WriteBmp24(const std::string& file_name, const PackedSurface& source, Repla
               sync);
 }
 
-void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source) {
-  ReplaceFile(file_name, BmpFileSize(W, H), [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); });
+void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source, ReplaceSync sync) {
+  ReplaceFile(file_name, BmpFileSize(W, H), [&](ByteSink& sink) { WriteBmp24(sink, W, H, source); }, sync);
 }
 
 }  // namespace tessmo

@@ -16,8 +16,10 @@ class PackedSurface;
 // file as it was. Each pixel is read once, in file order (bottom row first,
 // left to right); positions beyond source read as white. Any failure of the
 // creation, a write, the close or the rename raises EInOutError.
-// A negative W or H counts as 0, as MemorySurface takes it.
-void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source);
+// A negative W or H counts as 0, as MemorySurface takes it. `sync` as for
+// ReplaceFile.
+void WriteBmp24(const std::string& file_name, std::int16_t W, std::int16_t H, const PixelSurface& source,
+                ReplaceSync sync = ReplaceSync::kBeforeRename);
 
 // The bytes of such a file, for a writer that must know them first.
 std::uint64_t BmpFileSize(std::int16_t W, std::int16_t H);

@@ -1,8 +1,12 @@
 #include "formats/engine_sources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "formats/pixel_rows.h"
+#include "tile/sweep_options.h"
+#include "workers/thread_group.h"
 
 namespace tessmo {
 
@@ -59,6 +63,27 @@ PackedSurface PackedColours(const DecodedPicture& picture) {
   PackedSurface colors = PackedSurface::Unset(static_cast<std::int16_t>(picture.Width()), static_cast<std::int16_t>(picture.Height()));
   Pack(picture, colors, nullptr, [](int, int) {});
   return colors;
+}
+
+DecodedPicture PictureOfPacked(const PackedSurface& colors) {
+  DecodedPicture picture(colors.Width(), colors.Height(), ChannelLayout::kRgb, 8);
+  const std::size_t row_bytes = picture.RowBytes();
+  const int bands = (picture.Height() + kBandRows - 1) / kBandRows;
+  // Band by band on every core: the picture's fresh pages are taken among
+  // the copying, which one thread alone would wait for at a large picture.
+  std::atomic<int> next{0};
+  RunOnThreads(std::min(DefaultThreadCount(), std::max(bands, 1)), [&] {
+    for (int band; (band = next++) < bands;) {
+      const int first = band * kBandRows;
+      const int count = std::min(kBandRows, picture.Height() - first);
+      std::uint8_t* rows = picture.Row(first);
+      colors.GetRows(first, count, rows, static_cast<std::ptrdiff_t>(row_bytes));
+      // Blue, green, red as packed; red, green, blue as decoded.
+      for (std::uint8_t* pixel = rows; pixel != rows + row_bytes * static_cast<std::size_t>(count); pixel += 3)
+        std::swap(pixel[0], pixel[2]);
+    }
+  });
+  return picture;
 }
 
 }  // namespace tessmo

@@ -28,4 +28,7 @@ EngineSources ToEngineSources(DecodedPicture picture);
 // The colours of `picture` alone, as above, the picture left as it is.
 PackedSurface PackedColours(const DecodedPicture& picture);
 
+// The other way: packed colours as an 8-bit RGB picture.
+DecodedPicture PictureOfPacked(const PackedSurface& colors);
+
 }  // namespace tessmo

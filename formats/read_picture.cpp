@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "formats/engine_sources.h"
 #include "formats/format_error.h"
 #include "formats/gif_decoder.h"
 #include "formats/image_picture.h"
@@ -66,7 +67,8 @@ bool ReadByOwnLoader(const std::string& file_name) {
 
 DecodedPicture DecodePicture(const std::string& file_name) {
   try {
-    if (ReadByOwnLoader(file_name)) return PictureOfImage(LoadPicture(file_name).Bitmap());
+    // Plain bitmaps from their file's rows, as tessmo-tile's sweep reads them.
+    if (ReadByOwnLoader(file_name)) return PictureOfPacked(LoadPicturePacked(file_name));
     return DecodePictureBytes(FileBytes(file_name), file_name);
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();

@@ -71,6 +71,8 @@ TileFormat TileFormatNamed(const std::string& name) {
   return format;
 }
 
+bool HoldsSixteenBits(TileFormat format) { return format == TileFormat::Png || format == TileFormat::Tiff; }
+
 const char* TileFormatWord(TileFormat format) {
   switch (format) {
     case TileFormat::Png: return "png";

@@ -21,6 +21,10 @@ std::string OutputExtension(const std::string& file_name);
 // The name without its folder and extension, for patterns.
 std::string NameStem(const std::string& file_name);
 
+// Whether a picture is written in its own depth, 16 bits a sample
+// included: PNG and TIFF (the others are written in 8 bits).
+bool HoldsSixteenBits(TileFormat format);
+
 // The lower-case word for the format ("png"), as Qt's writers know it.
 const char* TileFormatWord(TileFormat format);
 

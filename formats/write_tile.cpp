@@ -5,7 +5,7 @@
 
 #include "bmpfile/bmp_writer.h"
 #include "fileout/replace_file.h"
-#include "formats/engine_sources.h"
+#include "formats/decoded_colours.h"
 #include "formats/jpeg_encoder.h"
 #include "formats/png_encoder.h"
 #include "formats/sample_rows.h"
@@ -37,10 +37,10 @@ std::vector<std::uint8_t> Encode(TileFormat format, const SampleRows& rows, std:
 
 void Put(ByteSink& sink, const std::vector<std::uint8_t>& bytes) { sink.Write(bytes.data(), bytes.size()); }
 
-// Encoded before the file is touched, so the new file is written in one go.
-void PutFile(const std::string& file_name, const std::vector<std::uint8_t>& bytes) {
-  // Encoded before the file is touched, so the new file's size is known and it is written in one go.
-  ReplaceFile(file_name, bytes.size(), [&bytes](ByteSink& sink) { Put(sink, bytes); });
+// Encoded before the file is touched, so the new file's size is known and it is written in one go.
+void PutFile(const std::string& file_name, const std::vector<std::uint8_t>& bytes,
+             ReplaceSync sync = ReplaceSync::kBeforeRename) {
+  ReplaceFile(file_name, bytes.size(), [&bytes](ByteSink& sink) { Put(sink, bytes); }, sync);
 }
 
 }  // namespace
@@ -63,18 +63,21 @@ void WriteTileFile(const std::string& file_name, TileFormat format, const TileIm
 
 void WritePicture(ByteSink& sink, TileFormat format, const DecodedPicture& picture, int threads) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(sink, PackedColours(picture));
+    const DecodedColours colours(picture);
+    WriteBmp24(sink, colours.Width(), colours.Height(), colours);
     return;
   }
   Put(sink, Encode(format, PictureRows(picture), picture.IccProfile(), threads));
 }
 
-void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture, int threads) {
+void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture, int threads,
+                      ReplaceSync sync) {
   if (format == TileFormat::Bmp) {
-    WriteBmp24(file_name, PackedColours(picture));
+    const DecodedColours colours(picture);
+    WriteBmp24(file_name, colours.Width(), colours.Height(), colours, sync);
     return;
   }
-  PutFile(file_name, Encode(format, PictureRows(picture), picture.IccProfile(), threads));
+  PutFile(file_name, Encode(format, PictureRows(picture), picture.IccProfile(), threads), sync);
 }
 
 }  // namespace tessmo

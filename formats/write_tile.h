@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fileout/byte_sink.h"
+#include "fileout/replace_file.h"
 #include "formats/decoded_picture.h"
 #include "formats/tile_format.h"
 #include "tile/pixel_surface.h"
@@ -38,7 +39,8 @@ void WriteTileFile(const std::string& file_name, TileFormat format, const TileIm
 // 16-bit grey; WebP, JPEG and BMP in 8 bits (16-bit samples to the
 // nearest), as WriteTile writes them; its ICC profile as above.
 void WritePicture(ByteSink& sink, TileFormat format, const DecodedPicture& picture, int threads = DefaultThreadCount());
+// `sync` as for ReplaceFile: a batch tool leaves the flush to the system.
 void WritePictureFile(const std::string& file_name, TileFormat format, const DecodedPicture& picture,
-                      int threads = DefaultThreadCount());
+                      int threads = DefaultThreadCount(), ReplaceSync sync = ReplaceSync::kBeforeRename);
 
 }  // namespace tessmo

@@ -14,13 +14,14 @@ namespace {
 constexpr int kChannelValues = 256;
 
 // Every step of `picture` between neighbours, channel by channel (red, green,
-// blue): along rows and down columns, and on the torus the wrap steps too.
-template <class Visit>
-void ForEachStep(const PixelSurface& picture, bool torus, const Visit& visit) {
+// blue): `inner` gets those along rows and down columns, `wrap` those across
+// the left-right and top-bottom wraps.
+template <class Inner, class Wrap>
+void ForEachStep(const PixelSurface& picture, const Inner& inner, const Wrap& wrap) {
   const int width = picture.Width();
   const int height = picture.Height();
   if (width <= 0 || height <= 0) return;
-  const auto channels = [&](TColor a, TColor b) {
+  const auto channels = [](TColor a, TColor b, const auto& visit) {
     visit(std::abs(RedOf(a) - RedOf(b)));
     visit(std::abs(GreenOf(a) - GreenOf(b)));
     visit(std::abs(BlueOf(a) - BlueOf(b)));
@@ -29,29 +30,36 @@ void ForEachStep(const PixelSurface& picture, bool torus, const Visit& visit) {
   std::vector<TColor> first(size), above(size), row(size);
   for (int y = 0; y < height; ++y) {
     picture.ReadRow(0, y, width, row.data());
-    for (std::size_t x = 1; x < size; ++x) channels(row[x], row[x - 1]);
-    if (torus) channels(row[0], row[size - 1]);
+    for (std::size_t x = 1; x < size; ++x) channels(row[x], row[x - 1], inner);
+    channels(row[0], row[size - 1], wrap);
     if (y == 0) {
       first = row;
     } else {
-      for (std::size_t x = 0; x < size; ++x) channels(row[x], above[x]);
+      for (std::size_t x = 0; x < size; ++x) channels(row[x], above[x], inner);
     }
     above.swap(row);
   }
-  if (torus)
-    for (std::size_t x = 0; x < size; ++x) channels(first[x], above[x]);
+  for (std::size_t x = 0; x < size; ++x) channels(first[x], above[x], wrap);
 }
 
-std::uint64_t ExcessOver(const PixelSurface& picture, bool torus, std::int32_t threshold) {
-  std::uint64_t excess = 0;
-  ForEachStep(picture, torus, [&](std::int32_t step) { excess += static_cast<std::uint64_t>(std::max(0, step - threshold)); });
+struct Excess {
+  std::uint64_t inner = 0;
+  std::uint64_t wraps = 0;
+};
+
+Excess ExcessOver(const PixelSurface& picture, std::int32_t threshold) {
+  Excess excess;
+  const auto over = [threshold](std::int32_t step) { return static_cast<std::uint64_t>(std::max(0, step - threshold)); };
+  ForEachStep(
+      picture, [&](std::int32_t step) { excess.inner += over(step); }, [&](std::int32_t step) { excess.wraps += over(step); });
   return excess;
 }
 
 // The source's steps take 256 values: their histogram sorts them.
 std::int32_t EdgeThreshold(const PixelSurface& source) {
   std::vector<std::uint64_t> count(kChannelValues);
-  ForEachStep(source, false, [&](std::int32_t step) { ++count[static_cast<std::size_t>(step)]; });
+  ForEachStep(
+      source, [&](std::int32_t step) { ++count[static_cast<std::size_t>(step)]; }, [](std::int32_t) {});
   std::uint64_t steps = 0;
   std::int32_t largest = 0;
   for (int value = 0; value < kChannelValues; ++value) {
@@ -97,15 +105,24 @@ FigureRatio DetailOf(const SeamMeasure& source, const SeamMeasure& tile) {
   return {tile.x.inner + tile.y.inner, source.x.inner + source.y.inner};
 }
 
-EdgeFigures MeasureEdges(const PixelSurface& source, const PixelSurface& tile) {
-  if (tile.Width() != source.Width() || tile.Height() != source.Height())
+SourceEdges MeasureSourceEdges(const PixelSurface& source) {
+  SourceEdges edges{source.Width(), source.Height(), EdgeThreshold(source)};
+  const Excess excess = ExcessOver(source, edges.threshold);
+  edges.inner = excess.inner;
+  edges.wraps = excess.wraps;
+  return edges;
+}
+
+FigureRatio EdgesAgainst(const SourceEdges& source, const PixelSurface& tile) {
+  if (tile.Width() != source.width || tile.Height() != source.height)
     throw std::invalid_argument("edge figures: the tile is not of the source's size");
-  EdgeFigures figures;
-  figures.threshold = EdgeThreshold(source);
-  const std::uint64_t inner = ExcessOver(source, false, figures.threshold);
-  figures.before = {ExcessOver(source, true, figures.threshold), inner};
-  figures.after = {ExcessOver(tile, true, figures.threshold), inner};
-  return figures;
+  const Excess excess = ExcessOver(tile, source.threshold);
+  return {excess.inner + excess.wraps, source.inner};
+}
+
+EdgeFigures MeasureEdges(const PixelSurface& source, const PixelSurface& tile) {
+  const SourceEdges edges = MeasureSourceEdges(source);
+  return {edges.threshold, edges.Before(), EdgesAgainst(edges, tile)};
 }
 
 SeamMeasure MeasureSeams(const PixelSurface& picture) {

@@ -59,6 +59,25 @@ struct EdgeFigures {
   FigureRatio after;           // E(the tile's steps on the torus) / E(the source's inner steps)
 };
 
+// What the edge figures need of the source, so that a tile made over the
+// source's own memory can be measured against it afterwards.
+struct SourceEdges {
+  std::int16_t width = 0;
+  std::int16_t height = 0;
+  std::int32_t threshold = 0;  // T
+  std::uint64_t inner = 0;     // E(its inner steps)
+  std::uint64_t wraps = 0;     // E(its wrap steps): inner + wraps is E on the torus
+
+  // E(the source on the torus) / E(its inner steps).
+  FigureRatio Before() const { return {inner + wraps, inner}; }
+};
+
+SourceEdges MeasureSourceEdges(const PixelSurface& source);
+
+// E(the tile's steps on the torus) / E(the source's inner steps); `tile` has
+// the source's size.
+FigureRatio EdgesAgainst(const SourceEdges& source, const PixelSurface& tile);
+
 // `tile` has the source's size. On the torus the wrap steps count too.
 EdgeFigures MeasureEdges(const PixelSurface& source, const PixelSurface& tile);
 

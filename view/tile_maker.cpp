@@ -10,6 +10,7 @@
 #include "tile/pixel_memory.h"
 #include "tile/sweep_tables.h"
 #include "view/image_planes.h"
+#include "view/periodic_tile_image.h"
 
 namespace tessmo {
 
@@ -22,7 +23,7 @@ constexpr int kWhole = 100;
 // The tile of `source`, its colours swept from the picture's pixels into
 // the tile's and its alpha, if any, likewise, each as tessmo-tile sweeps it.
 // The progress hook runs before each column: raising there stops the sweep.
-QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks) {
+QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks, const BlendVariant& variant) {
   const bool alpha = source.format() == QImage::Format_ARGB32;
   QImage tile(source.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (tile.isNull()) RaiseOutOfMemory();
@@ -33,8 +34,10 @@ QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& 
   ImagePlane colors_tile = ImagePlane::Writing(tile, ImagePlane::Channel::kColors);
   const ImagePlane alphas = ImagePlane::Reading(source, ImagePlane::Channel::kAlphaInRed);
   ImagePlane alphas_tile = ImagePlane::Writing(tile, ImagePlane::Channel::kAlphaInRed);
+  SweepOptions options;
+  options.variant = variant;
   TilePicture({&colors, &colors_tile}, alpha ? TilePlane{&alphas, &alphas_tile} : TilePlane{}, coefficient,
-              SweepTables(colors.Width(), colors.Height(), coefficient), hooks);
+              SweepTables(colors.Width(), colors.Height(), coefficient), hooks, options);
   return tile;
 }
 
@@ -44,16 +47,15 @@ TileMaker::TileMaker(QObject* parent) : QObject(parent) {}
 
 TileMaker::~TileMaker() { jobs_.StopAll(); }
 
-void TileMaker::Start(const QImage& source, std::int32_t coefficient) {
+void TileMaker::Start(const QImage& source, const MethodChoice& choice, std::int32_t coefficient) {
   jobs_.Cancel(run_);
-  run_ = jobs_.Start(kThreadName, [this, source, coefficient](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
+  run_ = jobs_.Start(kThreadName, [this, source, choice, coefficient](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
     // One report on its way at a time, with the latest value: the interface
     // never works through a queue of them when the tile is handed over.
-    SweepHooks hooks;
     int shown = -1;
     const auto latest = std::make_shared<std::atomic<int>>(0);
     const auto on_its_way = std::make_shared<std::atomic<bool>>(false);
-    hooks.progress = [&, latest, on_its_way](std::int32_t value) {
+    const auto report = [&, latest, on_its_way](std::int32_t value) {
       if (job.Stopped()) throw EAbort();
       const int percent = std::clamp(value, 0, kWhole) * kSweptPercent / kWhole;
       if (percent == shown) return;
@@ -65,14 +67,25 @@ void TileMaker::Start(const QImage& source, std::int32_t coefficient) {
         emit Progress(latest->load());
       });
     };
-    // Nothing takes the finished rows; asking for them has the sweep go band
-    // by band, each band's rows in the caches while they are made, which is
-    // the faster order into a tile of its own: its fresh pages are taken a
-    // band at a time, while the other threads compute, and the progress
-    // comes band by band, so a stop is seen within a band.
-    hooks.rows_done = [](int, int) {};
     try {
-      QImage tile = TileOf(source, coefficient, hooks);
+      QImage tile;
+      if (choice.method == TileMethod::kPeriodic) {
+        PeriodicOptions options{choice.axis, DefaultThreadCount(), {}};
+        options.progress = [&report](std::int64_t done, std::int64_t total) {
+          report(total > 0 ? static_cast<std::int32_t>(done * kWhole / total) : 0);
+        };
+        tile = PeriodicTileOfImage(source, options);
+      } else {
+        SweepHooks hooks;
+        hooks.progress = report;
+        // Nothing takes the finished rows; asking for them has the sweep go
+        // band by band, each band's rows in the caches while they are made,
+        // which is the faster order into a tile of its own: its fresh pages
+        // are taken a band at a time, while the other threads compute, and
+        // the progress comes band by band, so a stop is seen within a band.
+        hooks.rows_done = [](int, int) {};
+        tile = TileOf(source, coefficient, hooks, BlendVariantOf(choice));
+      }
       return [this, tile, coefficient, key = source.cacheKey()] { emit Finished(tile, coefficient, key); };
     } catch (const EAbort&) {
       return {};  // cancelled: nothing to hand back

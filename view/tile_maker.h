@@ -6,12 +6,14 @@
 #include <QImage>
 #include <QObject>
 
+#include "methods/tile_method.h"
 #include "view/background_jobs.h"
 
 namespace tessmo {
 
-// Makes tiles on a thread of its own with the engine's sweep on all cores,
-// straight from the picture's memory into the tile's, as tessmo-tile makes
+// Makes tiles on a thread of its own on all cores, by the method chosen:
+// the blends swept straight from the picture's memory into the tile's, the
+// periodic tile from the picture's 8-bit samples, each as tessmo-tile makes
 // them. One run at a time: a run asked for while one is going takes its
 // place, and the one it replaces is thrown away unreported.
 class TileMaker : public QObject {
@@ -24,7 +26,8 @@ class TileMaker : public QObject {
   explicit TileMaker(QObject* parent = nullptr);
   ~TileMaker() override;
 
-  void Start(const QImage& source, std::int32_t coefficient);
+  // `coefficient` shapes the blends only.
+  void Start(const QImage& source, const MethodChoice& choice, std::int32_t coefficient);
   // The run going on ends with Cancelled() at once, and its tile is thrown
   // away, even one already made and not yet handed over.
   void Cancel();
@@ -33,7 +36,8 @@ class TileMaker : public QObject {
   bool Busy() const { return jobs_.Running(run_); }
 
  signals:
-  // 0 to 99 while the tile is made; it is whole once Finished() hands it over.
+  // 0 to 99 while the tile is made, over all of its work; it is whole once
+  // Finished() hands it over.
   void Progress(int percent);
   // `source_key` is the cacheKey() of the picture the tile was made of.
   void Finished(const QImage& tile, int coefficient, qint64 source_key);

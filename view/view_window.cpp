@@ -46,6 +46,8 @@ constexpr const char* kRecent = "files/recent";
 constexpr const char* kLastFolder = "files/lastFolder";
 constexpr const char* kRepeat = "view/repeat";
 constexpr const char* kCoefficient = "tile/coefficient";
+constexpr const char* kMethod = "tile/method";
+constexpr const char* kAxis = "tile/axis";
 }  // namespace key
 
 QAction* NewAction(QObject* owner, const QString& text, const QString& name, const QKeySequence& shortcut = {}) {
@@ -61,10 +63,16 @@ FileStamp StampOf(const QString& file_name) {
   return {info.lastModified().toUTC(), info.size()};
 }
 
-// The seams of a picture's colours, as tessmo-tile --report measures them;
-// raises EAbort once `stop` is set.
-SeamMeasure SeamsOf(const QImage& image, const std::atomic<bool>& stop) {
-  return MeasureSeams(StoppableReads(ImagePlane::Reading(image, ImagePlane::Channel::kColors), stop));
+// The figures of a picture's colours, as tessmo-tile --report measures
+// them: `image` alone, or as the tile of `source` (whose figures are
+// measured first where they are not known). Raises EAbort once `stop` is set.
+PictureFigures FiguresOf(const QImage& image, const QImage& source, const std::optional<SourceFigures>& known,
+                         const std::atomic<bool>& stop) {
+  const ImagePlane colours = ImagePlane::Reading(image, ImagePlane::Channel::kColors);
+  if (source.isNull()) return {MeasureSource(StoppableReads(colours, stop)), {}};
+  const ImagePlane source_colours = ImagePlane::Reading(source, ImagePlane::Channel::kColors);
+  const SourceFigures before = known ? *known : MeasureSource(StoppableReads(source_colours, stop));
+  return {{}, MeasureTile(before, StoppableReads(colours, stop))};
 }
 
 const std::atomic<bool> kNeverStop{false};
@@ -111,7 +119,9 @@ ViewWindow::ViewWindow(QWidget* parent) : QMainWindow(parent) {
   ConnectHandler(&reload_timer_, &QTimer::timeout, this, &ViewWindow::ReloadTimeout);
   ConnectHandler(&watcher_, &QFileSystemWatcher::fileChanged, this, &ViewWindow::WatchedFileChanged);
   ConnectHandler(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ViewWindow::WatchedFileChanged);
-  ConnectHandler(coefficient_->Editor(), &QLineEdit::textChanged, this, &ViewWindow::CoefficientEdited);
+  ConnectHandler(coefficient_->Editor(), &QLineEdit::textChanged, this, &ViewWindow::TileSettingChanged);
+  ConnectHandler(method_box_, &QComboBox::activated, this, &ViewWindow::MethodChosen);
+  ConnectHandler(axis_box_, &QComboBox::activated, this, &ViewWindow::TileSettingChanged);
 
   connect(view_, &TiledView::ZoomChanged, this, &ViewWindow::ShowZoom);
   connect(maker_, &TileMaker::Progress, this, &ViewWindow::TileProgress);
@@ -213,7 +223,22 @@ void ViewWindow::CreateToolBar() {
   bar->addAction(half_offset_);
   bar->addAction(show_tile_);
   bar->addSeparator();
-  bar->addWidget(new QLabel(tr("Coefficient "), bar));
+  bar->addWidget(new QLabel(tr("Method "), bar));
+  method_box_ = new QComboBox(bar);
+  method_box_->setObjectName(QStringLiteral("methodBox"));
+  for (const TileMethod method : kTileMethods) method_box_->addItem(QString::fromLatin1(MethodWord(method)));
+  method_box_->setFocusPolicy(Qt::NoFocus);
+  method_box_->setToolTip(tr("blend: the tile as tessmo makes it; blend-wrap: the same without its bright centre "
+                             "lines; periodic: every detail kept, the large-scale ramp of light taken out"));
+  bar->addWidget(method_box_);
+  bar->addWidget(new QLabel(tr(" Axis "), bar));
+  axis_box_ = new QComboBox(bar);
+  axis_box_->setObjectName(QStringLiteral("axisBox"));
+  for (const TileAxis axis : kTileAxes) axis_box_->addItem(QString::fromLatin1(AxisWord(axis)));
+  axis_box_->setFocusPolicy(Qt::NoFocus);
+  axis_box_->setToolTip(tr("The wraps made to meet: both, x (left against right) or y (top against bottom)"));
+  bar->addWidget(axis_box_);
+  bar->addWidget(new QLabel(tr(" Coefficient "), bar));
   coefficient_ = new SpinEdit(bar);
   coefficient_->setObjectName(QStringLiteral("coefficient"));
   coefficient_->SetMinValue(1);
@@ -247,6 +272,12 @@ void ViewWindow::RestoreSettings() {
   SetRepeat(std::clamp(repeat, kMinRepeat, kMaxRepeat));
   const int coefficient = settings.value(QLatin1String(key::kCoefficient), kDefaultCoefficient).toInt();
   coefficient_->SetValue(coefficient);
+  // A word no method or axis has leaves the default.
+  const std::string method = settings.value(QLatin1String(key::kMethod)).toString().toStdString();
+  method_box_->setCurrentText(QString::fromLatin1(MethodWord(MethodNamed(method).value_or(TileMethod::kBlend))));
+  const std::string axis = settings.value(QLatin1String(key::kAxis)).toString().toStdString();
+  axis_box_->setCurrentText(QString::fromLatin1(AxisWord(AxisNamed(axis).value_or(TileAxis::kBoth))));
+  coefficient_->setEnabled(TakesCoefficient(Choice().method));
   RebuildRecentMenu();
 }
 
@@ -255,6 +286,8 @@ void ViewWindow::closeEvent(QCloseEvent* event) {
   settings.setValue(QLatin1String(key::kGeometry), saveGeometry());
   settings.setValue(QLatin1String(key::kRepeat), view_->Repeat());
   settings.setValue(QLatin1String(key::kCoefficient), coefficient_->Value());
+  settings.setValue(QLatin1String(key::kMethod), QString::fromLatin1(MethodWord(Choice().method)));
+  settings.setValue(QLatin1String(key::kAxis), QString::fromLatin1(AxisWord(Choice().axis)));
   // The window closes once every thread of its has ended: a sweep stops at
   // its next column, a read that cannot be stopped is waited for.
   maker_->Stop();
@@ -345,16 +378,16 @@ void ViewWindow::ReadFailed(const QString& file_name, bool reload, const std::ex
   std::rethrow_exception(error);
 }
 
-// The seams and the levels of a large picture follow it: they start once it
-// has been painted, so the first paint has the cores to itself.
+// The figures and the levels of a large picture follow it: they start once
+// it has been painted, so the first paint has the cores to itself.
 void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
   jobs_.Cancel(shown.levels_job);
-  jobs_.Cancel(shown.seams_job);
+  jobs_.Cancel(shown.figures_job);
   shown = ShownPicture();
   shown.image = image;
   if (image.isNull()) return;
   if (Small(image, kSeamsAtOncePixels)) {
-    shown.seams = SeamsOf(image, kNeverStop);
+    shown.figures = FiguresWork(shown)(kNeverStop);
   }
   QTimer::singleShot(0, this, [this, &shown, key = image.cacheKey()] {
     if (shown.image.cacheKey() == key) Dispatch([this, &shown] { FollowUp(shown); });
@@ -363,11 +396,11 @@ void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
 
 void ViewWindow::FollowUp(ShownPicture& shown) {
   const QImage image = shown.image;
-  if (!shown.seams && shown.seams_job == 0) {
-    shown.seams_job = jobs_.Start("tessmo seams", [this, &shown, image](const BackgroundJobs::Job& job) {
-      const SeamMeasure seams = SeamsOf(image, job.Stop());
-      return [this, &shown, seams] {
-        shown.seams = seams;
+  if (!shown.figures.Known() && shown.figures_job == 0) {
+    shown.figures_job = jobs_.Start("tessmo figures", [this, &shown, work = FiguresWork(shown)](const BackgroundJobs::Job& job) {
+      const PictureFigures figures = work(job.Stop());
+      return [this, &shown, figures] {
+        shown.figures = figures;
         seam_label_->setText(SeamText());
       };
     });
@@ -382,6 +415,13 @@ void ViewWindow::FollowUp(ShownPicture& shown) {
       };
     });
   }
+}
+
+std::function<PictureFigures(const std::atomic<bool>&)> ViewWindow::FiguresWork(const ShownPicture& shown) const {
+  const QImage source = &shown == &tile_ ? source_.image : QImage();
+  return [image = shown.image, source, known = source_.figures.alone](const std::atomic<bool>& stop) {
+    return FiguresOf(image, source, known, stop);
+  };
 }
 
 void ViewWindow::Watch(const QString& file_name) {
@@ -471,7 +511,7 @@ void ViewWindow::dropEvent(QDropEvent* event) {
 void ViewWindow::MakeTileClick() {
   if (source_.image.isNull()) return;
   remake_timer_.stop();
-  maker_->Start(source_.image, coefficient_->Value());
+  maker_->Start(source_.image, Choice(), coefficient_->Value());
   progress_->setValue(0);
   UpdateActions();
 }
@@ -483,7 +523,18 @@ void ViewWindow::CancelClick() {
   UpdateActions();
 }
 
-void ViewWindow::CoefficientEdited() {
+MethodChoice ViewWindow::Choice() const {
+  return {kTileMethods.at(static_cast<std::size_t>(std::max(method_box_->currentIndex(), 0))),
+          kTileAxes.at(static_cast<std::size_t>(std::max(axis_box_->currentIndex(), 0)))};
+}
+
+// The coefficient shapes the blends alone.
+void ViewWindow::MethodChosen() {
+  coefficient_->setEnabled(TakesCoefficient(Choice().method));
+  TileSettingChanged();
+}
+
+void ViewWindow::TileSettingChanged() {
   if (source_.image.isNull() || !Small(source_.image, kLiveRemakePixels) || (tile_.image.isNull() && !maker_->Busy())) {
     return;
   }
@@ -535,12 +586,9 @@ void ViewWindow::ShowCurrent() {
 }
 
 QString ViewWindow::SeamText() const {
-  if (!source_.seams) return {};
-  const SeamMeasure& before = *source_.seams;
-  if (!tile_.seams) return QString::fromStdString("seam x " + before.x.Text() + ", y " + before.y.Text());
-  const SeamMeasure& after = *tile_.seams;
-  return QString::fromStdString("seam x " + before.x.Text() + " -> " + after.x.Text() + ", y " + before.y.Text() +
-                                " -> " + after.y.Text());
+  if (tile_.figures.tile) return QString::fromStdString(FiguresText(*tile_.figures.tile));
+  if (source_.figures.alone) return QString::fromStdString(FiguresText(*source_.figures.alone));
+  return {};
 }
 
 // An empty window has no zoom to tell.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -12,7 +14,8 @@
 #include <QTimer>
 
 #include "formats/tile_format.h"
-#include "tile/seam_measure.h"
+#include "methods/tile_method.h"
+#include "tile/tile_figures.h"
 #include "view/background_jobs.h"
 
 class QAction;
@@ -36,13 +39,22 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// What the status bar says of a picture: a source's figures alone, or a
+// tile's against its source's.
+struct PictureFigures {
+  std::optional<SourceFigures> alone;
+  std::optional<TileFigures> tile;
+
+  bool Known() const { return alone || tile; }
+};
+
 // A picture the window shows, and what is worked out of it once it shows.
 struct ShownPicture {
   QImage image;
   std::shared_ptr<const ReducedLevels> levels;
-  std::optional<SeamMeasure> seams;
+  PictureFigures figures;
   BackgroundJobs::Id levels_job = 0;
-  BackgroundJobs::Id seams_job = 0;
+  BackgroundJobs::Id figures_job = 0;
 };
 
 class ViewWindow : public QMainWindow {
@@ -51,7 +63,7 @@ class ViewWindow : public QMainWindow {
  public:
   // Pictures up to this many pixels are remade as the coefficient changes.
   static constexpr long long kLiveRemakePixels = 4LL * 1024 * 1024;
-  // Pictures up to this many pixels have their seams measured before they
+  // Pictures up to this many pixels have their figures measured before they
   // show; larger ones show first.
   static constexpr long long kSeamsAtOncePixels = 1LL << 20;
   static constexpr int kRemakeDelayMs = 400;
@@ -70,6 +82,8 @@ class ViewWindow : public QMainWindow {
 
   TiledView* View() const { return view_; }
   SpinEdit* Coefficient() const { return coefficient_; }
+  // The method and axis the toolbar has chosen.
+  MethodChoice Choice() const;
   const QImage& Source() const { return source_.image; }
   const QImage& Tile() const { return tile_.image; }
   QString FileName() const { return file_name_; }
@@ -103,7 +117,8 @@ class ViewWindow : public QMainWindow {
   void ShowTileClick();
   void RemakeTimeout();
   void ReloadTimeout();
-  void CoefficientEdited();
+  void MethodChosen();
+  void TileSettingChanged();
   void WatchedFileChanged();
 
   void TileProgress(int percent);
@@ -116,6 +131,11 @@ class ViewWindow : public QMainWindow {
   void PictureRead(const QString& file_name, bool reload, const OpenedFile& opened);
   void ReadFailed(const QString& file_name, bool reload, const std::exception_ptr& error);
   void SetShown(ShownPicture& shown, const QImage& image);
+  // How the figures of `shown` are measured, on any thread, from copies of
+  // what they need: the source alone, the tile against the source's figures
+  // (the source measured again where they are not known yet). The work
+  // raises EAbort once `stop` is set.
+  std::function<PictureFigures(const std::atomic<bool>& stop)> FiguresWork(const ShownPicture& shown) const;
   void FollowUp(ShownPicture& shown);
   void Watch(const QString& file_name);
   void RememberFile(const QString& file_name);
@@ -129,6 +149,8 @@ class ViewWindow : public QMainWindow {
   TileMaker* maker_ = nullptr;
   SpinEdit* coefficient_ = nullptr;
   QComboBox* repeat_box_ = nullptr;
+  QComboBox* method_box_ = nullptr;
+  QComboBox* axis_box_ = nullptr;
   QLabel* picture_label_ = nullptr;
   QLabel* seam_label_ = nullptr;
   QLabel* zoom_label_ = nullptr;

@@ -4,7 +4,8 @@ rows.txt holds one line per row in table order, size|name|peak KiB|note (peak
 empty when the row has no figures, note saying why); times-SIZE.json is
 hyperfine's export for that size, fixed.json its export of a one-thread run
 on a 16 x 16 picture; stages-SIZE.txt and stages-1-SIZE.txt hold tessmo-tile's
-own stage times on all cores and on one thread. Medians come from the raw run
+own stage times on all cores and on one thread, stages-periodic-SIZE.txt
+those of the periodic method on all cores. Medians come from the raw run
 times.
 """
 
@@ -18,6 +19,14 @@ GEGL_PNG = "GEGL tile-seamless, PNG in, PNG out"
 MAGICK = "ImageMagick convert, read+write"
 TESSMO_PNG = "tessmo-tile, PNG in, PNG out"
 MAGICK_PNG = "ImageMagick convert, PNG read+write"
+GMIC = "G'MIC fx_make_seamless 0"
+PERIODIC = "tessmo-tile --method periodic"
+MAX_PERIODIC_GMIC_RATIO = 0.15  # the periodic method's time over G'MIC's, all cores
+MAX_PERIODIC_GMIC_RATIO_PINNED = 0.40  # the same on two cores
+MAX_PERIODIC_BLEND_RATIO = 6.0  # the periodic method's time over the blend's, all cores
+MAX_PERIODIC_MEMORY_RATIO = 4.0  # its peak over the 32-bit pixels of an 8-bit picture
+PERIODIC_MEMORY_SIZE = 4096
+MAX_PERIODIC_PEAK_GIB = 24  # at the largest size
 TARGET_SIZE = 4096
 ONE_THREAD = "tessmo-tile --threads 1"
 # From the fewest threads to the most: each at most as slow as the one before.
@@ -118,12 +127,12 @@ def read_stages(scratch, size, threads=""):
     return {stage: statistics.median(times) for stage, times in stages.items()}
 
 
-def print_stages(size, stages, one_thread):
-    for label, figures in (("all cores", stages), ("--threads 1", one_thread)):
+def print_stages(size, stages, one_thread, periodic):
+    for label, figures in (("all cores", stages), ("--threads 1", one_thread), ("--method periodic, all cores", periodic)):
         if figures:
             parts = ", ".join(f"{stage} {ms:.1f} ms" for stage, ms in figures.items())
             print(f"- tessmo-tile's stages at {size} x {size}, {label} (medians): {parts}")
-    if stages or one_thread:
+    if stages or one_thread or periodic:
         print()
 
 
@@ -142,7 +151,27 @@ def print_targets(rows, pinned):
         ratio = by_name[TESSMO_PNG]["median"] / by_name[MAGICK_PNG]["median"]
         print(f"- tessmo-tile's PNG-to-PNG run no slower than ImageMagick's PNG read+write: {ratio:.2f} ({verdict(ratio <= 1)})")
     print_thread_order(by_name)
+    print_periodic(by_name, pinned)
     print()
+
+
+def print_periodic(by_name, pinned):
+    """The periodic method beside its peer and beside the blend; on two cores
+    only beside its peer."""
+    if PERIODIC not in by_name:
+        return
+    periodic = by_name[PERIODIC]["median"]
+    if GMIC in by_name:
+        limit = MAX_PERIODIC_GMIC_RATIO_PINNED if pinned else MAX_PERIODIC_GMIC_RATIO
+        ratio = periodic / by_name[GMIC]["median"]
+        print(f"- {PERIODIC} ({periodic:.3f} s) at most {limit:g} times {GMIC} ({by_name[GMIC]['median']:.3f} s): "
+              f"{ratio:.2f} ({verdict(ratio <= limit)})")
+    ratio = by_name[PERIODIC]["ratio"]
+    if not pinned:
+        print(f"- {PERIODIC} at most {MAX_PERIODIC_BLEND_RATIO:g} times the blend's time: {ratio:.2f} "
+              f"({verdict(ratio <= MAX_PERIODIC_BLEND_RATIO)})")
+    else:
+        print(f"- {PERIODIC} over the blend's time: {ratio:.2f}")
 
 
 def print_thread_order(by_name):
@@ -161,6 +190,7 @@ def print_overall(sizes, fixed, one_thread_stages):
             ratio = row["memory_ratio"]
             lines.append(f"- peak at {size} x {size} at most {MAX_MEMORY_RATIO:g} times the 32-bit pixels: "
                          f"{ratio:.2f} ({verdict(ratio <= MAX_MEMORY_RATIO)})")
+    lines += periodic_memory_lines(sizes)
     whole = {}
     for size, rows in sizes.items():
         row = next((r for r in rows if r["name"] == ONE_THREAD and "median" in r), None)
@@ -176,6 +206,24 @@ def print_overall(sizes, fixed, one_thread_stages):
         print("Targets across sizes:")
         print("\n".join(lines))
         print()
+
+
+def periodic_memory_lines(sizes):
+    """The periodic method's peak at 4096 over the 32-bit pixels, and at the
+    largest size measured in GiB."""
+    lines = []
+    peaks = {size: r for size, rows in sizes.items() for r in rows if r["name"] == PERIODIC and "memory_ratio" in r}
+    if PERIODIC_MEMORY_SIZE in peaks:
+        ratio = peaks[PERIODIC_MEMORY_SIZE]["memory_ratio"]
+        lines.append(f"- {PERIODIC}'s peak at {PERIODIC_MEMORY_SIZE} x {PERIODIC_MEMORY_SIZE} at most "
+                     f"{MAX_PERIODIC_MEMORY_RATIO:g} times the 32-bit pixels: {ratio:.2f} "
+                     f"({verdict(ratio <= MAX_PERIODIC_MEMORY_RATIO)})")
+    if peaks:
+        largest = max(peaks)
+        gib = peaks[largest]["peak_kib"] * KIB / (1024 * MIB)
+        lines.append(f"- {PERIODIC}'s peak at {largest} x {largest} within {MAX_PERIODIC_PEAK_GIB} GiB: "
+                     f"{gib:.2f} GiB ({verdict(gib <= MAX_PERIODIC_PEAK_GIB)})")
+    return lines
 
 
 def linearity_lines(what, seconds):
@@ -226,7 +274,8 @@ def main():
         measure(size, rows, read_times(args.scratch, size))
         print_table(size, rows)
         one_thread_stages[size] = read_stages(args.scratch, size, "1-")
-        print_stages(size, read_stages(args.scratch, size), one_thread_stages[size])
+        print_stages(size, read_stages(args.scratch, size), one_thread_stages[size],
+                     read_stages(args.scratch, size, "periodic-"))
         if size == TARGET_SIZE:
             print_targets(rows, bool(args.taskset))
     print_overall(sizes, read_fixed(args.scratch), one_thread_stages)

@@ -1,5 +1,5 @@
 // The decoded picture and what it turns into: the nearest 8-bit value, the
-// engine's sources and the viewer's image (a band of rows at a time, memory
+// engine's sources, its colours read in place and the viewer's image (a band of rows at a time, memory
 // given back as it goes), the orientations, the EXIF reader.
 #include "formats/decoded_picture.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/decoded_colours.h"
 #include "formats/engine_sources.h"
 #include "formats/exif_orientation.h"
 #include "formats/shown_image.h"
@@ -104,10 +105,27 @@ TEST_P(Conversion, EveryPixelByTheRule) {
   const QImage shown = ToShownImage(Numbered(c.width, c.height, c.layout, c.depth));
   EXPECT_EQ(shown.format(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 
+  // Read where they lie, in rows that start and end anywhere, outside too.
+  const DecodedColours colours(reference);
+  const int width = c.width;
+  std::vector<TColor> row(static_cast<std::size_t>(width) + 4);
   int wrong = 0;
+  for (int y = -1; y <= c.height; ++y) {
+    for (const auto& [x0, count] : {std::pair{-2, width + 4}, std::pair{1, width - 2}, std::pair{width - 1, 3}}) {
+      colours.ReadRow(x0, y, count, row.data());
+      for (int i = 0; i < count; ++i) {
+        const TColor expected_colour = y >= 0 && y < c.height && x0 + i >= 0 && x0 + i < width
+                                           ? sources.colors->Pixel(x0 + i, y)
+                                           : kOutsideColor;
+        if (row[static_cast<std::size_t>(i)] != expected_colour && wrong++ < 5)
+          ADD_FAILURE() << "colours read from " << x0 << ", " << y << " at " << i;
+      }
+    }
+  }
   for (int y = 0; y < c.height; ++y) {
     for (int x = 0; x < c.width; ++x) {
       const TColor color = sources.colors->Pixel(x, y);
+      if (colours.Pixel(x, y) != color && wrong++ < 5) ADD_FAILURE() << "colours' pixel " << x << ", " << y;
       const QRgb pixel = shown.pixel(x, y);
       const bool right = RedOf(color) == expected(x, y, 0) && GreenOf(color) == expected(x, y, 1) &&
                          BlueOf(color) == expected(x, y, 2) &&

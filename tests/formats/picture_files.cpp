@@ -92,6 +92,17 @@ std::vector<std::uint16_t> SixteenBitRgba(const std::filesystem::path& path) {
   return samples;
 }
 
+std::vector<std::uint16_t> Grey16Samples(const std::filesystem::path& path) {
+  std::istringstream out(RunCommand(Script() + "grey16 " + Quoted(path.string())));
+  int width = 0, height = 0;
+  std::string mode;
+  out >> width >> height >> mode;
+  std::vector<std::uint16_t> samples;
+  for (unsigned value; out >> value;) samples.push_back(static_cast<std::uint16_t>(value));
+  EXPECT_EQ(samples.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) << mode;
+  return samples;
+}
+
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -45,6 +45,8 @@ std::string OrientationOf(const std::filesystem::path& path);
 std::string ChannelsAndDepthOf(const std::filesystem::path& path);
 // ImageMagick's 16-bit samples of the file's first picture, as RGBA.
 std::vector<std::uint16_t> SixteenBitRgba(const std::filesystem::path& path);
+// PIL's samples of a 16-bit grey picture, row after row.
+std::vector<std::uint16_t> Grey16Samples(const std::filesystem::path& path);
 // The bytes of a file.
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path);
 

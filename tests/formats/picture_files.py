@@ -8,6 +8,7 @@ against another reader rather than against itself.
   picture_files.py alpha-bmp [READER] IN OUT  writes a 24-bit BMP whose red is IN's alpha
   picture_files.py icc FILE                prints the ICC profile PIL finds, as hex
   picture_files.py orientation FILE        prints the orientation tag PIL finds, or "none"
+  picture_files.py grey16 FILE             prints "W H MODE" then a 16-bit grey picture's samples
 
 READER says how the pixels Tessmo must see are had (default "pil"):
   pil          PIL's decode, turned upright by the EXIF or TIFF orientation
@@ -19,6 +20,7 @@ READER says how the pixels Tessmo must see are had (default "pil"):
                by default
 """
 import io
+import math
 import struct
 import subprocess
 import sys
@@ -93,6 +95,22 @@ def rgba64_picture():
     return raw_png(len(SIXTEEN_BIT), 3, 6, 16, rows)
 
 
+def smooth16(width, height, channel):
+    """Sixteen-bit samples that vary slowly and do not wrap, with a little
+    texture and no value a multiple of 257 would hide, one channel of them."""
+    return [int(30000 + 14000 * math.sin((x + 3 * channel) / 5.0) + 9000 * math.cos(y / 4.0 + channel)
+                + (x * y * 37 + 11 * channel) % 700) for y in range(height) for x in range(width)]
+
+
+def smooth16_png(width, height, channels):
+    """A raw PNG of smooth16 samples: grey (1 channel) or RGB (3)."""
+    planes = [smooth16(width, height, c) for c in range(channels)]
+    rows = []
+    for y in range(height):
+        rows.append(b"".join(struct.pack(">H", planes[c][y * width + x]) for x in range(width) for c in range(channels)))
+    return raw_png(width, height, 0 if channels == 1 else 2, 16, rows)
+
+
 def png_with_chunk(picture, kind, data, crc_change=0):
     """`picture`'s PNG bytes with a chunk put in after IHDR, its CRC off by `crc_change`."""
     chunk = bytearray(png_chunk(kind, data))
@@ -165,6 +183,10 @@ def make(kind, out):
     elif kind == "png-48":
         row = b"".join(struct.pack(">HHH", v, SIXTEEN_BIT[-1 - i], 65535 - v) for i, v in enumerate(SIXTEEN_BIT))
         open(out, "wb").write(raw_png(len(SIXTEEN_BIT), 1, 2, 16, [row]))
+    elif kind == "png-grey16-smooth":
+        open(out, "wb").write(smooth16_png(41, 29, 1))
+    elif kind == "png-rgb48-smooth":
+        open(out, "wb").write(smooth16_png(41, 29, 3))
     elif kind == "png-grey16":
         row = b"".join(struct.pack(">H", v) for v in SIXTEEN_BIT)
         open(out, "wb").write(raw_png(len(SIXTEEN_BIT), 1, 0, 16, [row]))
@@ -351,6 +373,10 @@ if __name__ == "__main__":
     elif command == "orientation":
         with Image.open(sys.argv[2]) as image:
             print(image.getexif().get(0x0112, "none"))
+    elif command == "grey16":
+        with Image.open(sys.argv[2]) as image:
+            print(image.width, image.height, image.mode)
+            print(" ".join(str(v) for v in image.getdata()))
     elif command == "icc":
         with Image.open(sys.argv[2]) as image:
             print(image.info.get("icc_profile", b"").hex())

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tile/memory_surface.h"
+#include "tile/tile_figures.h"
 #include "tests/support/case_name.h"
 
 namespace tessmo {
@@ -126,6 +127,13 @@ TEST_P(TileFigures, SumsAndRatiosAreTheHandWorkedOnes) {
   EXPECT_EQ(edges.before.Text(), c.edges_before);
   EXPECT_EQ(edges.after.Text(), c.edges);
   EXPECT_EQ(DetailOf(MeasureSeams(source), MeasureSeams(tile)).Text(), c.detail);
+
+  // Measured in two steps, the source first, the same sums.
+  const tessmo::TileFigures figures = MeasureTile(MeasureSource(source), tile);
+  EXPECT_EQ(figures.EdgesBefore().numerator, c.before);
+  EXPECT_EQ(figures.edges.numerator, c.after);
+  EXPECT_EQ(figures.edges.denominator, c.inner);
+  EXPECT_EQ(figures.detail.Text(), c.detail);
 }
 
 // clang-format off
@@ -175,6 +183,27 @@ INSTANTIATE_TEST_SUITE_P(HandWorked, TileFigures, ::testing::Values(
 
 TEST(TileFigures, TheTileHasTheSourcesSize) {
   EXPECT_THROW(MeasureEdges(MemorySurface(3, 2), MemorySurface(2, 3)), std::invalid_argument);
+  EXPECT_THROW(MeasureTile(MeasureSource(MemorySurface(3, 2)), MemorySurface(2, 3)), std::invalid_argument);
+}
+
+// A tile made over its source's own memory: the source is measured, then
+// overwritten, then the tile measured against what was kept of it. The Ramp
+// row above: seam x 9 (the wrap is nine steps), the tile's rows step eight
+// times and wrap by 0.
+TEST(TileFigures, TheSourceMayBeOverwrittenOnceMeasured) {
+  MemorySurface picture(10, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.SetPixel(x, y, Grey(x));
+  const SourceFigures source = MeasureSource(picture);
+  EXPECT_EQ(FiguresText(source), "seam x 9.00, y 0.00, edges 2.00");
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) picture.SetPixel(x, y, Grey(x < 5 ? x : 9 - x));
+  EXPECT_EQ(FiguresText(MeasureTile(source, picture)), "seam x 9.00 -> 0.00, y 0.00 -> 0.00, detail 0.89, edges 2.00 -> 0.89");
+}
+
+TEST(TileFigures, AbsentFiguresReadAsADash) {
+  const MemorySurface flat(4, 4, Grey(9));
+  EXPECT_EQ(FiguresText(MeasureTile(MeasureSource(flat), flat)), "seam x 0.00 -> 0.00, y 0.00 -> 0.00, detail -, edges - -> -");
 }
 
 }  // namespace

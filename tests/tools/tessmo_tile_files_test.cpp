@@ -185,12 +185,12 @@ class LargeTile : public TessmoTile {
  protected:
   static constexpr std::uint32_t kSide = 16384;
 
-  fs::path SparseBlackPicture() const {
+  fs::path SparseBlackPicture(std::uint32_t side = kSide) const {
     const fs::path input = Path("in.bmp");
-    const BmpHeader header = MakeBmpHeader(kSide, kSide);
+    const BmpHeader header = MakeBmpHeader(side, side);
     std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
                                                  static_cast<std::streamsize>(header.size()));
-    fs::resize_file(input, BmpFileSize(kSide, kSide));
+    fs::resize_file(input, BmpFileSize(side, side));
     return input;
   }
 
@@ -257,17 +257,31 @@ TEST_F(LargeTile, TerminatedDuringTheWriteLeavesNoTemporaryFile) {
   EXPECT_TRUE(HoldsTheOldContents(output));
 }
 
+struct RewriteCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::uint32_t side;  // of a picture that takes seconds on one thread
+  const char* stage;   // the time the tool prints once the tile is made
+};
+
+std::ostream& operator<<(std::ostream& os, const RewriteCase& c) { return os << c.name; }
+
+class RewriteInPlace : public LargeTile, public ::testing::WithParamInterface<RewriteCase> {};
+
 // Rewritten in place, the old file changes only once the tile is made: a
-// signal during the sweep (on one thread, which takes seconds) ends the tool
+// signal while it is made (on one thread, which takes seconds) ends the tool
 // with the old file as it was. Were the file being written while the sweep
 // runs, the signal would wait for the write and the old bytes would be gone.
-TEST_F(LargeTile, TerminatedWhileSweepingForARewriteInPlaceKeepsTheOldFile) {
-  const fs::path input = SparseBlackPicture();
+TEST_P(RewriteInPlace, TerminatedWhileTheTileIsMadeKeepsTheOldFile) {
+  const RewriteCase& c = GetParam();
+  const fs::path input = SparseBlackPicture(c.side);
   const test::RefusingFolder locked(Path("locked"));
   const fs::path output = locked.Put("out.bmp", test::Bytes(kOldContents.begin(), kOldContents.end()));
   locked.Lock();
   int errors = -1;
-  const pid_t tool = Start({"--threads", "1", input.string(), output.string()}, [] {
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--threads", "1", input.string(), output.string()});
+  const pid_t tool = Start(args, [] {
     setenv("TESSMO_STAGE_TIMES", "1", 1);
     if (!test::BecomeUnprivileged()) _exit(99);
   }, errors);
@@ -285,10 +299,17 @@ TEST_F(LargeTile, TerminatedWhileSweepingForARewriteInPlaceKeepsTheOldFile) {
   });
   close(errors);
   EXPECT_EQ(end, test::ChildEnd::Killed(SIGTERM)) << said;
-  EXPECT_EQ(said.find("tessmo-tile: sweep"), std::string::npos) << "the sweep ended before the signal came";
+  EXPECT_EQ(said.find(std::string("tessmo-tile: ") + c.stage), std::string::npos) << "the tile was made before the signal came";
   EXPECT_TRUE(HoldsTheOldContents(output));
   EXPECT_EQ(Entries().size(), 2u) << "only the input and the locked folder";
 }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Methods, RewriteInPlace, ::testing::Values(
+    RewriteCase{"Blend",    {},                         16384, "sweep"},
+    RewriteCase{"Periodic", {"--method", "periodic"},   4096,  "periodic"}),
+    test::CaseName());
+// clang-format on
 
 // ---------------------------------------------------------------- standard output
 

@@ -18,7 +18,8 @@
 #include "tests/formats/picture_files.h"
 #include "tests/support/case_name.h"
 #include "tests/tools/tool_runner.h"
-#include "tile/seam_measure.h"
+#include "formats/read_picture.h"
+#include "tile/tile_figures.h"
 
 namespace tessmo {
 namespace {
@@ -377,30 +378,42 @@ fs::path WriteStripes(const fs::path& path) {
   return path;
 }
 
-std::string SeamsOfTile(const std::string& bmp) {
-  Picture picture = LoadPicture(bmp);
-  const SeamMeasure seams = MeasureSeams(BitmapSurface(picture.Bitmap()));
-  return seams.x.Text() + "|" + seams.y.Text();
+// The figures of a tile file against its source file, measured here on
+// the files as written.
+TileFigures FiguresOfFiles(const std::string& source, const std::string& tile) {
+  QImage source_image = ReadPicture(source);
+  QImage tile_image = ReadPicture(tile);
+  return MeasureTile(MeasureSource(BitmapSurface(source_image)), BitmapSurface(tile_image));
 }
 
+// Hand-worked, the sources' edges: the ramp's 27 inner steps of 10 across
+// (the 24 down are 0) put T at 9, one over it each, and its 9 wraps of 30
+// add 21 each: 216 / 27 = 8. The stripes' 15 red steps of 50 across are
+// the largest (T = 49), their 3 red wraps of 50 one over it too: 18 / 15.
 TEST_F(TessmoTileFormats, ReportGivesTheSeamsBeforeAndAfter) {
   const std::string ramp = WriteRamp(Path("ramp.bmp")).string();
   const std::string stripes = WriteStripes(Path("stripes.bmp")).string();
   const Outcome text = Run({"--report", "-o", Path("%s-tile.bmp").string(), ramp, stripes});
   ASSERT_EQ(text.exit_code, 0) << text.err;
-  // The tiles' own figures, measured here on the files written.
-  const std::string ramp_after = SeamsOfTile(Path("ramp-tile.bmp").string());
-  const std::string stripes_after = SeamsOfTile(Path("stripes-tile.bmp").string());
-  const auto x = [](const std::string& both) { return both.substr(0, both.find('|')); };
-  const auto y = [](const std::string& both) { return both.substr(both.find('|') + 1); };
-  EXPECT_EQ(text.out, ramp + ": seam x 3.00 -> " + x(ramp_after) + ", y 0.00 -> " + y(ramp_after) + "\n" + stripes +
-                          ": seam x 1.00 -> " + x(stripes_after) + ", y 2.00 -> " + y(stripes_after) + "\n");
+  const std::string ramp_line = FiguresText(FiguresOfFiles(ramp, Path("ramp-tile.bmp").string()));
+  const std::string stripes_line = FiguresText(FiguresOfFiles(stripes, Path("stripes-tile.bmp").string()));
+  EXPECT_EQ(text.out, ramp + ": " + ramp_line + "\n" + stripes + ": " + stripes_line + "\n");
+  for (const auto& [line, before] : {std::pair{ramp_line, std::pair{"seam x 3.00 -> ", ", y 0.00 -> "}},
+                                     std::pair{stripes_line, std::pair{"seam x 1.00 -> ", ", y 2.00 -> "}}}) {
+    EXPECT_TRUE(line.starts_with(before.first)) << line;
+    EXPECT_NE(line.find(before.second), std::string::npos) << line;
+  }
+  EXPECT_NE(ramp_line.find(", edges 8.00 -> "), std::string::npos) << ramp_line;
+  EXPECT_NE(stripes_line.find(", edges 1.20 -> "), std::string::npos) << stripes_line;
 
-  const Outcome json = Run({"--report=json", ramp, Path("ramp-tile.png").string()});
+  const Outcome json = Run({"--report=json", "-k", "37", ramp, Path("ramp-tile.png").string()});
   ASSERT_EQ(json.exit_code, 0) << json.err;
+  const TileFigures tile = FiguresOfFiles(ramp, Path("ramp-tile.png").string());
   EXPECT_EQ(json.out, "{\"input\": \"" + ramp + "\", \"output\": \"" + Path("ramp-tile.png").string() +
-                          "\", \"width\": 4, \"height\": 3, \"seam_x\": [3.00, " + x(ramp_after) + "], \"seam_y\": [0.00, " +
-                          y(ramp_after) + "]}\n");
+                          "\", \"width\": 4, \"height\": 3, \"seam_x\": [3.00, " + tile.seams.x.Text() +
+                          "], \"seam_y\": [0.00, " + tile.seams.y.Text() + "], \"detail\": " + tile.detail.Text() +
+                          ", \"edges\": [8.00, " + tile.edges.Text() +
+                          "], \"method\": \"blend\", \"axis\": \"both\", \"depth\": 8, \"coefficient\": 37}\n");
 
   const Outcome to_stdout = Run({"--report", ramp, "-"});
   EXPECT_EQ(to_stdout.exit_code, 2);
@@ -412,12 +425,12 @@ TEST_F(TessmoTileFormats, MeasureMakesNoTileAndGoesOnPastAFailure) {
   const std::string stripes = WriteStripes(Path("stripes.bmp")).string();
   const Outcome text = Run({"--measure", ramp, Path("absent.png").string(), stripes});
   EXPECT_EQ(text.exit_code, 1);
-  EXPECT_EQ(text.out, ramp + ": seam x 3.00, y 0.00\n" + stripes + ": seam x 1.00, y 2.00\n");
+  EXPECT_EQ(text.out, ramp + ": seam x 3.00, y 0.00, edges 8.00\n" + stripes + ": seam x 1.00, y 2.00, edges 1.20\n");
   EXPECT_NE(text.err.find("tessmo-tile: " + Path("absent.png").string() + ": ファイル "), std::string::npos) << text.err;
 
   const Outcome json = Run({"--measure", "--report=json", "-"}, ramp);
   EXPECT_EQ(json.exit_code, 0) << json.err;
-  EXPECT_EQ(json.out, "{\"input\": \"-\", \"width\": 4, \"height\": 3, \"seam_x\": 3.00, \"seam_y\": 0.00}\n");
+  EXPECT_EQ(json.out, "{\"input\": \"-\", \"width\": 4, \"height\": 3, \"seam_x\": 3.00, \"seam_y\": 0.00, \"edges\": 8.00}\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 4) << "ramp, stripes, stdout, stderr";
 
   const Outcome with_output = Run({"--measure", "-o", Path("x.png").string(), ramp});

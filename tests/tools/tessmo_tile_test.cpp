@@ -120,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(Usage, TessmoTileFailure, ::testing::Values(
     ToolCase{"ThreadsMissing",      {"in.bmp", "OUT", "--threads"},      2, "option '--threads' needs a value"}),
     test::CaseName());
 
+// What a method does not do is refused before any work, whatever the input.
+INSTANTIATE_TEST_SUITE_P(Methods, TessmoTileFailure, ::testing::Values(
+    ToolCase{"UnknownMethod",       {"--method", "smooth", "in.bmp", "OUT"},  2, "the method must be 'blend', 'blend-wrap' or 'periodic', not 'smooth'"},
+    ToolCase{"MethodMissing",       {"in.bmp", "OUT", "--method"},            2, "option '--method' needs a value"},
+    ToolCase{"UnknownAxis",         {"--axis=z", "in.bmp", "OUT"},            2, "the axis must be 'both', 'x' or 'y', not 'z'"},
+    ToolCase{"AxisInCapitals",      {"--axis", "X", "in.bmp", "OUT"},         2, "not 'X'"},
+    ToolCase{"UnknownDepth",        {"--depth", "12", "in.bmp", "OUT"},       2, "the depth must be 8, 16 or 'source', not '12'"},
+    ToolCase{"CoefficientPeriodic", {"-k", "20", "--method", "periodic", "in.bmp", "OUT"}, 2, "the coefficient does not apply to --method periodic"},
+    ToolCase{"PeriodicCoefficient", {"--method=periodic", "--coefficient=5", "absent.bmp", "OUT"}, 2, "the coefficient does not apply to --method periodic"},
+    ToolCase{"SixteenBitBlend",     {"--depth", "16", "in.bmp", "t.png"},     2, "--depth 16 does not apply to --method blend: its tiles have 8 bits a channel"},
+    ToolCase{"SixteenBitBlendWrap", {"--method", "blend-wrap", "--depth=16", "in.bmp", "t.tif"}, 2, "--depth 16 does not apply to --method blend-wrap"},
+    ToolCase{"SixteenBitBmp",       {"--method", "periodic", "--depth", "16", "in.bmp", "OUT"}, 2, "--depth 16 is for PNG and TIFF, not for '"},
+    ToolCase{"SixteenBitJpeg",      {"--method", "periodic", "--depth", "16", "absent.bmp", "t.jpg"}, 2, "t.jpg', written as jpeg"},
+    ToolCase{"SixteenBitWebp",      {"--method", "periodic", "--depth", "16", "in.bmp", "t.webp"}, 2, "t.webp', written as webp"},
+    ToolCase{"SixteenBitStream",    {"--method", "periodic", "--depth", "16", "in.bmp", "-"}, 2, "not for '-', written as bmp"},
+    ToolCase{"SixteenBitPattern",   {"--method", "periodic", "--depth", "16", "-o", "%s.jpg", "in.bmp"}, 2, "written as jpeg"}),
+    test::CaseName());
+
 INSTANTIATE_TEST_SUITE_P(Failures, TessmoTileFailure, ::testing::Values(
     ToolCase{"MissingInput",        {"absent.bmp", "OUT"},               1, "は開けません"},
     ToolCase{"NoReaderKnowsIt",     {"picture.png", "OUT"},              1, "picture.png の画像形式は認識できません\n"},

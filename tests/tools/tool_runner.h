@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,12 +147,18 @@ class TessmoTile : public ::testing::Test {
     return path;
   }
 
-  // What the engine and the writer make of a BMP file, in this process.
-  std::string ExpectedTile(const std::filesystem::path& input, std::int32_t coefficient) const {
+  // What the engine and the writer make of a BMP file, in this process; with
+  // a variant, by the literal sweep of that variant.
+  std::string ExpectedTile(const std::filesystem::path& input, std::int32_t coefficient,
+                           const std::optional<BlendVariant>& literal = std::nullopt) const {
     Picture picture = LoadPicture(input.string());
     BitmapSurface source(picture.Bitmap());
     MemorySurface tile(source.Width(), source.Height());
-    QuadrantSweep(source, tile, coefficient);
+    if (literal) {
+      QuadrantSweepLiteral(source, tile, coefficient, {}, *literal);
+    } else {
+      QuadrantSweep(source, tile, coefficient);
+    }
     const std::filesystem::path expected = Path("expected.bmp");
     WriteBmp24(expected.string(), tile.Width(), tile.Height(), tile);
     return ReadAll(expected);

@@ -1,7 +1,8 @@
 // Drives the viewer's real window on files in a scratch folder: the view's
-// zoom, pan and half offset as painted, the tile against tessmo-tile's, the
-// worker's progress, Cancel and live remake, drag and drop, a file changed on
-// disk, and the settings in a file the test owns.
+// zoom, pan and half offset as painted, the tile of each method against
+// tessmo-tile's, the worker's progress, Cancel and live remake, drag and
+// drop, a file changed on disk, the figures, and the settings in a file the
+// test owns.
 
 #include <QAction>
 #include <QApplication>
@@ -29,12 +30,14 @@
 #include <QWheelEvent>
 
 #include <memory>
+#include <tuple>
 
 #include "../ui/fixtures.h"
 #include "../ui/modal_answerer.h"
 #include "controls/spin_edit.h"
 #include "picture/picture_loader.h"
 #include "tests/support/thread_names.h"
+#include "view/periodic_tile_image.h"
 #include "view/tile_maker.h"
 #include "view/tiled_view.h"
 #include "view/view_window.h"
@@ -80,11 +83,13 @@ class ViewWindowTest : public QObject {
   void tileEqualsTessmoTile_data();
   void tileEqualsTessmoTile();
   void showTileKeepsZoomAndPosition();
+  void cancelKeepsPreviousTile_data();
   void cancelKeepsPreviousTile();
   void liveRemakeWaitsForTypingToStop();
   void liveRemakeNotForLargePictures();
   void liveRemakeCancelsTheRunGoingOn();
   void tileFaultShownAndWindowGoesOn();
+  void progressReachesTheEndOnlyWithTheTile_data();
   void progressReachesTheEndOnlyWithTheTile();
   void lateCancelKeepsTheOldTile();
   void quitDuringATileEndsItsThreads();
@@ -107,11 +112,22 @@ class ViewWindowTest : public QObject {
   void transparentPictureTiledAndSaved();
   void saveRefusesUnknownExtension();
 
+  void methodChoiceKeptInSettings();
+  void coefficientOnlyForTheBlends();
+  void tileOfEachMethodEqualsTessmoTile_data();
+  void tileOfEachMethodEqualsTessmoTile();
+  void liveRemakeForMethodAndAxis();
+  void figuresOfAPeriodicTileWorkedByHand();
+
  private:
   QString PathOf(const QString& name) const { return dir_->filePath(name); }
   MemorySurface WritePattern(const QString& name, int width, int height);
+  // Greys 0, step, 2 step, ... across, the same in every row.
+  void WriteGreyRamp(const QString& name, int width, int height, int step);
   void Open(const QString& path);
   void MakeTileAndWait();
+  // Chooses `word` in the toolbar's box of that name, as a click on it does.
+  void Choose(const char* box_name, const char* word);
   QString SettingsFile() const { return settings_dir_->filePath(QStringLiteral("Tessmo/tessmo-view.ini")); }
   QAction* Action(const char* name) const { return window_->findChild<QAction*>(QLatin1String(name)); }
   QImage Grab() const { return window_->View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -162,6 +178,13 @@ MemorySurface ViewWindowTest::WritePattern(const QString& name, int width, int h
   return picture;
 }
 
+void ViewWindowTest::WriteGreyRamp(const QString& name, int width, int height, int step) {
+  MemorySurface ramp(static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(step * x, step * x, step * x));
+  WriteBmpFixture(PathOf(name), ramp);
+}
+
 void ViewWindowTest::Open(const QString& path) {
   QSignalSpy shown(window_.get(), &ViewWindow::PictureShown);
   answerer_->Expect(ModalAnswerer::TypeName(path));
@@ -188,6 +211,15 @@ void ViewWindowTest::MakeTileAndWait() {
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
   QVERIFY(ready.wait(kWaitMs));
   QVERIFY(!window_->Busy());
+}
+
+void ViewWindowTest::Choose(const char* box_name, const char* word) {
+  auto* box = window_->findChild<QComboBox*>(QLatin1String(box_name));
+  QVERIFY(box != nullptr);
+  const int index = box->findText(QLatin1String(word));
+  QVERIFY2(index >= 0, word);
+  box->setCurrentIndex(index);
+  emit box->activated(index);
 }
 
 // ---------------------------------------------------------------- zoom and pan
@@ -394,7 +426,14 @@ void ViewWindowTest::showTileKeepsZoomAndPosition() {
   QCOMPARE(view->Image(), window_->Tile());
 }
 
+void ViewWindowTest::cancelKeepsPreviousTile_data() {
+  QTest::addColumn<QString>("method");  // of the run that is cancelled
+  QTest::newRow("blend at another coefficient") << QStringLiteral("blend");
+  QTest::newRow("periodic") << QStringLiteral("periodic");
+}
+
 void ViewWindowTest::cancelKeepsPreviousTile() {
+  QFETCH(QString, method);
   // Large enough that a run lasts well beyond the first progress report, and
   // above the live-remake limit, so only the commands start runs.
   WritePattern(QStringLiteral("big.bmp"), 4096, 2048);
@@ -403,6 +442,7 @@ void ViewWindowTest::cancelKeepsPreviousTile() {
   const QImage first = window_->Tile();
 
   window_->Coefficient()->SetValue(40);
+  Choose("methodBox", qPrintable(method));
   QProgressBar* progress = window_->findChild<QProgressBar*>();
   bool cancelled = false;
   tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
@@ -465,6 +505,12 @@ void ViewWindowTest::liveRemakeNotForLargePictures() {
   QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
   QVERIFY(!window_->Busy());
   QCOMPARE(window_->Tile(), tile);
+  // Nor as the method or the axis changes.
+  Choose("methodBox", "blend-wrap");
+  Choose("axisBox", "y");
+  QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
+  QVERIFY(!window_->Busy());
+  QCOMPARE(window_->Tile(), tile);
 }
 
 void ViewWindowTest::liveRemakeCancelsTheRunGoingOn() {
@@ -514,9 +560,17 @@ void ViewWindowTest::tileFaultShownAndWindowGoesOn() {
 
 // The bar never shows a whole tile that is not there yet: the last step is
 // the tile handed over, and then the bar is gone.
+void ViewWindowTest::progressReachesTheEndOnlyWithTheTile_data() {
+  QTest::addColumn<QString>("method");
+  QTest::newRow("blend") << QStringLiteral("blend");
+  QTest::newRow("periodic") << QStringLiteral("periodic");
+}
+
 void ViewWindowTest::progressReachesTheEndOnlyWithTheTile() {
+  QFETCH(QString, method);
   WritePattern(QStringLiteral("p.bmp"), 2048, 1024);
   Open(PathOf(QStringLiteral("p.bmp")));
+  Choose("methodBox", qPrintable(method));
   QProgressBar* progress = window_->findChild<QProgressBar*>();
   tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
   std::vector<int> reported;
@@ -856,14 +910,13 @@ void ViewWindowTest::settingsKeptInTheirFile() {
 
 void ViewWindowTest::seamFiguresOfSourceAndTile() {
   // Rows of 0, 10, 20: across the wrap a step of 20 against a mean step of
-  // 10, so x reads 2.00; all rows alike, so y has no step at all.
-  MemorySurface ramp(3, 2);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) ramp.SetPixel(x, y, tessmo::MakeColor(10 * x, 10 * x, 10 * x));
-  WriteBmpFixture(PathOf(QStringLiteral("ramp.bmp")), ramp);
+  // 10, so x reads 2.00; all rows alike, so y has no step at all. Edges: the
+  // 12 inner steps of 10 are the largest (T = 9, one over it each), and the
+  // 6 wraps of 20 add 11 each: 78 / 12.
+  WriteGreyRamp(QStringLiteral("ramp.bmp"), 3, 2, 10);
   Open(PathOf(QStringLiteral("ramp.bmp")));
   auto* label = window_->findChild<QLabel*>(QStringLiteral("seamLabel"));
-  QCOMPARE(label->text(), QStringLiteral("seam x 2.00, y 0.00"));
+  QCOMPARE(label->text(), QStringLiteral("seam x 2.00, y 0.00, edges 6.50"));
 
   // A flat picture has no steps: 0.00 before; its even-sized tile picks up
   // white at the centre column and row through the outside partners.
@@ -928,6 +981,132 @@ void ViewWindowTest::saveRefusesUnknownExtension() {
   QVERIFY2(answerer_->seen.back().text.contains(QStringLiteral("xyz")), qPrintable(answerer_->seen.back().text));
   QVERIFY(!QFile::exists(PathOf(QStringLiteral("tile.xyz"))));
   QVERIFY(QDir(dir_->path()).entryList(QDir::Files).size() == 1);
+}
+
+// ---------------------------------------------------------------- the methods
+
+void ViewWindowTest::methodChoiceKeptInSettings() {
+  Choose("methodBox", "periodic");
+  Choose("axisBox", "y");
+  window_->close();
+  window_.reset();
+  QSettings file(SettingsFile(), QSettings::IniFormat);
+  QCOMPARE(file.value(QStringLiteral("tile/method")).toString(), QStringLiteral("periodic"));
+  QCOMPARE(file.value(QStringLiteral("tile/axis")).toString(), QStringLiteral("y"));
+
+  NewWindow();
+  QCOMPARE(window_->Choice(), (tessmo::MethodChoice{tessmo::TileMethod::kPeriodic, tessmo::TileAxis::kY}));
+  QCOMPARE(window_->findChild<QComboBox*>(QStringLiteral("methodBox"))->currentText(), QStringLiteral("periodic"));
+  QCOMPARE(window_->findChild<QComboBox*>(QStringLiteral("axisBox"))->currentText(), QStringLiteral("y"));
+  QVERIFY(!window_->Coefficient()->isEnabled());
+  window_->close();
+  window_.reset();
+
+  // Words the program does not know give the defaults.
+  file.setValue(QStringLiteral("tile/method"), QStringLiteral("smooth"));
+  file.setValue(QStringLiteral("tile/axis"), QStringLiteral("z"));
+  file.sync();
+  NewWindow();
+  QCOMPARE(window_->Choice(), tessmo::MethodChoice{});
+  QVERIFY(window_->Coefficient()->isEnabled());
+}
+
+void ViewWindowTest::coefficientOnlyForTheBlends() {
+  QVERIFY(window_->Coefficient()->isEnabled());
+  Choose("methodBox", "periodic");
+  QVERIFY(!window_->Coefficient()->isEnabled());
+  Choose("axisBox", "x");
+  QVERIFY(!window_->Coefficient()->isEnabled());
+  Choose("methodBox", "blend-wrap");
+  QVERIFY(window_->Coefficient()->isEnabled());
+}
+
+void ViewWindowTest::tileOfEachMethodEqualsTessmoTile_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("method");
+  QTest::addColumn<QString>("axis");
+  QTest::addColumn<int>("coefficient");
+  QTest::addColumn<bool>("alpha");
+  QTest::newRow("periodic, odd sides") << QSize(37, 29) << "periodic" << "both" << 20 << false;
+  QTest::newRow("periodic along y, even sides") << QSize(64, 48) << "periodic" << "y" << 20 << false;
+  QTest::newRow("periodic, one pixel high") << QSize(9, 1) << "periodic" << "both" << 20 << false;
+  QTest::newRow("periodic with alpha") << QSize(30, 21) << "periodic" << "both" << 20 << true;
+  QTest::newRow("blend-wrap at 1, even sides") << QSize(64, 48) << "blend-wrap" << "both" << 1 << false;
+  QTest::newRow("blend-wrap along y with alpha") << QSize(30, 22) << "blend-wrap" << "y" << 5 << true;
+  QTest::newRow("blend along x, mixed sides") << QSize(130, 71) << "blend" << "x" << 99 << false;
+}
+
+// The viewer's tile of each method is tessmo-tile's, byte for byte, alpha
+// included.
+void ViewWindowTest::tileOfEachMethodEqualsTessmoTile() {
+  QFETCH(QSize, size);
+  QFETCH(QString, method);
+  QFETCH(QString, axis);
+  QFETCH(int, coefficient);
+  QFETCH(bool, alpha);
+  const QString input = PathOf(alpha ? QStringLiteral("in.png") : QStringLiteral("in.bmp"));
+  if (alpha) {
+    QImage rgba(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        rgba.setPixel(x, y, qRgba((x * 40) % 256, (y * 60) % 256, (x * y) % 256, (x * 17 + y * 29) % 256));
+    QVERIFY(rgba.save(input));
+  } else {
+    WritePattern(QFileInfo(input).fileName(), size.width(), size.height());
+  }
+  Open(input);
+  Choose("methodBox", qPrintable(method));
+  Choose("axisBox", qPrintable(axis));
+  if (window_->Coefficient()->isEnabled()) window_->Coefficient()->SetValue(coefficient);
+  MakeTileAndWait();
+
+  QStringList arguments{QStringLiteral("--method"), method, QStringLiteral("--axis"), axis};
+  if (method != QStringLiteral("periodic")) arguments << QStringLiteral("-k") << QString::number(coefficient);
+  arguments << input << PathOf(QStringLiteral("out.png"));
+  QProcess tool;
+  tool.start(QStringLiteral(TESSMO_TILE_EXE), arguments);
+  QVERIFY(tool.waitForFinished(kWaitMs));
+  QCOMPARE(tool.exitCode(), 0);
+  const QImage expected(PathOf(QStringLiteral("out.png")));
+  const QImage tile = window_->Tile();
+  QCOMPARE(tile.hasAlphaChannel(), alpha);
+  QCOMPARE(FirstDifference(SurfaceOf(tile), SurfaceOf(expected)), QString());
+  for (int y = 0; alpha && y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) QCOMPARE(qAlpha(tile.pixel(x, y)), qAlpha(expected.pixel(x, y)));
+}
+
+// A small picture's tile is made again as the method or the axis changes,
+// once for each change.
+void ViewWindowTest::liveRemakeForMethodAndAxis() {
+  WritePattern(QStringLiteral("p.bmp"), 96, 80);
+  Open(PathOf(QStringLiteral("p.bmp")));
+  MakeTileAndWait();
+  tessmo::TileMaker* maker = window_->findChild<tessmo::TileMaker*>();
+  QSignalSpy finished(maker, &tessmo::TileMaker::Finished);
+  for (const auto& [box, word, expected] :
+       {std::tuple{"methodBox", "periodic", tessmo::MethodChoice{tessmo::TileMethod::kPeriodic, tessmo::TileAxis::kBoth}},
+        std::tuple{"axisBox", "x", tessmo::MethodChoice{tessmo::TileMethod::kPeriodic, tessmo::TileAxis::kX}}}) {
+    const int before = finished.count();
+    Choose(box, word);
+    QVERIFY(finished.wait(kWaitMs));
+    QTest::qWait(ViewWindow::kRemakeDelayMs * 2);
+    QCOMPARE(finished.count(), before + 1);
+    const QImage reference = tessmo::PeriodicTileOfImage(window_->Source(), {expected.axis, 1, {}});
+    QCOMPARE(FirstDifference(SurfaceOf(window_->Tile()), SurfaceOf(reference)), QString());
+  }
+}
+
+// The ramp 0, 3, ..., 27 of tessmo-tile's hand-worked periodic report, in
+// the status bar: the tile's rows are 12 12 13 13 13 14 14 14 15 15.
+void ViewWindowTest::figuresOfAPeriodicTileWorkedByHand() {
+  WriteGreyRamp(QStringLiteral("ramp.bmp"), 10, 3, 3);
+  Open(PathOf(QStringLiteral("ramp.bmp")));
+  Choose("methodBox", "periodic");
+  MakeTileAndWait();
+  const int row[] = {12, 12, 13, 13, 13, 14, 14, 14, 15, 15};
+  for (int x = 0; x < 10; ++x) QCOMPARE(qRed(window_->Tile().pixel(x, 2)), row[x]);
+  auto* label = window_->findChild<QLabel*>(QStringLiteral("seamLabel"));
+  QCOMPARE(label->text(), QStringLiteral("seam x 9.00 -> 9.00, y 0.00 -> 0.00, detail 0.11, edges 3.78 -> 0.11"));
 }
 
 QTEST_MAIN(ViewWindowTest)
