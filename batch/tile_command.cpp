@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "batch/command_line.h"
-#include "batch/progress_bar.h"
-#include "batch/seam_report.h"
-#include "batch/tile_jobs.h"
-#include "batch/tile_pipeline.h"
+#include "batch/detail/command_line.h"
+#include "batch/detail/progress_bar.h"
+#include "batch/detail/seam_report.h"
+#include "batch/detail/tile_jobs.h"
+#include "batch/detail/tile_pipeline.h"
 #include "fileout/file_error.h"
 #include "fileout/interrupt_hold.h"
 #include "fileout/standard_output.h"

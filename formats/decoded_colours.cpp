@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "formats/pixel_rows.h"
+#include "formats/detail/pixel_rows.h"
 
 namespace tessmo {
 

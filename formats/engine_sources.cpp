@@ -4,7 +4,7 @@
 #include <atomic>
 #include <utility>
 
-#include "formats/pixel_rows.h"
+#include "formats/detail/pixel_rows.h"
 #include "tile/sweep_options.h"
 #include "workers/thread_group.h"
 

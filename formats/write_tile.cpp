@@ -6,11 +6,11 @@
 #include "bmpfile/bmp_writer.h"
 #include "fileout/replace_file.h"
 #include "formats/decoded_colours.h"
-#include "formats/jpeg_encoder.h"
-#include "formats/png_encoder.h"
-#include "formats/sample_rows.h"
-#include "formats/tiff_encoder.h"
-#include "formats/webp_encoder.h"
+#include "formats/detail/jpeg_encoder.h"
+#include "formats/detail/png_encoder.h"
+#include "formats/detail/sample_rows.h"
+#include "formats/detail/tiff_encoder.h"
+#include "formats/detail/webp_encoder.h"
 #include "picture/out_of_memory.h"
 
 namespace tessmo {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "periodic/smooth_part.h"
+#include "periodic/detail/smooth_part.h"
 
 namespace tessmo {
 

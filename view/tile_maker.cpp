@@ -9,8 +9,8 @@
 #include "tile/picture_tile.h"
 #include "tile/pixel_memory.h"
 #include "tile/sweep_tables.h"
-#include "view/image_planes.h"
-#include "view/periodic_tile_image.h"
+#include "view/detail/image_planes.h"
+#include "view/detail/periodic_tile_image.h"
 
 namespace tessmo {
 

@@ -7,8 +7,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "view/reduced_levels.h"
-#include "view/view_render.h"
+#include "view/detail/reduced_levels.h"
+#include "view/detail/view_render.h"
 
 namespace tessmo {
 

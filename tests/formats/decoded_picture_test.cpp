@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "formats/decoded_colours.h"
+#include "formats/detail/exif_orientation.h"
+#include "formats/detail/shown_image.h"
+#include "formats/detail/upright.h"
 #include "formats/engine_sources.h"
-#include "formats/exif_orientation.h"
-#include "formats/shown_image.h"
-#include "formats/upright.h"
 #include "picture/graphic_error.h"
 #include "tests/support/case_name.h"
 

@@ -1,5 +1,5 @@
 // Both cosine transforms against their defining sums, on direct and chirp plans.
-#include "periodic/cosine_transform.h"
+#include "periodic/detail/cosine_transform.h"
 
 #include <cmath>
 #include <numbers>

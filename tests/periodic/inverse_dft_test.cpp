@@ -1,5 +1,5 @@
 // The inverse DFT of every plan against the defining sum.
-#include "periodic/inverse_dft.h"
+#include "periodic/detail/inverse_dft.h"
 
 #include <cmath>
 #include <numbers>

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "periodic/smooth_part.h"
+#include "periodic/detail/smooth_part.h"
 #include "tests/support/case_name.h"
 
 namespace tessmo {

@@ -9,7 +9,7 @@
 
 #include "tests/support/case_name.h"
 #include "tests/support/surface_contract.h"
-#include "view/image_planes.h"
+#include "view/detail/image_planes.h"
 
 namespace tessmo {
 namespace {

@@ -1,6 +1,6 @@
 // The viewer's Open and Save say what is wrong with the file itself, as
 // tessmo-tile does, where the window has one message for every cause.
-#include "view/picture_files.h"
+#include "view/detail/picture_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/case_name.h"
-#include "view/area_taps.h"
-#include "view/reduced_levels.h"
-#include "view/view_render.h"
+#include "view/detail/area_taps.h"
+#include "view/detail/reduced_levels.h"
+#include "view/detail/view_render.h"
 
 namespace tessmo {
 namespace {

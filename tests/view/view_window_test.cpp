@@ -37,7 +37,7 @@
 #include "controls/spin_edit.h"
 #include "picture/picture_loader.h"
 #include "tests/support/thread_names.h"
-#include "view/periodic_tile_image.h"
+#include "view/detail/periodic_tile_image.h"
 #include "view/tile_maker.h"
 #include "view/tiled_view.h"
 #include "view/view_window.h"
