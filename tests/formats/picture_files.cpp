@@ -49,11 +49,15 @@ void MakePicture(const std::string& kind, const std::filesystem::path& path) {
 void MakeWithImageMagick(const std::string& kind, const std::string& convert, const std::filesystem::path& path) {
   const std::filesystem::path made = path.string() + ".made.png";
   MakePicture(kind, made);
+  ConvertWithImageMagick(made, convert, path);
+  std::filesystem::remove(made);
+}
+
+void ConvertWithImageMagick(const std::filesystem::path& source, const std::string& convert, const std::filesystem::path& path) {
   const std::size_t last = convert.find_last_of(' ');
   const std::string options = last == std::string::npos ? "" : convert.substr(0, last);
   const std::string format = last == std::string::npos ? convert : convert.substr(last + 1);
-  RunCommand(std::string(TESSMO_CONVERT) + " " + Quoted(made.string()) + " " + options + " " + format + ":" + Quoted(path.string()));
-  std::filesystem::remove(made);
+  RunCommand(std::string(TESSMO_CONVERT) + " " + Quoted(source.string()) + " " + options + " " + format + ":" + Quoted(path.string()));
 }
 
 void ColoursAsBmp(const std::filesystem::path& picture, const std::filesystem::path& bmp, const std::string& reader) {

@@ -27,6 +27,8 @@ void MakePicture(const std::string& kind, const std::filesystem::path& path);
 // The same made by ImageMagick from PIL's picture `kind`: `convert` is
 // ImageMagick's options, if any, then its format word ("-compress RLE tga").
 void MakeWithImageMagick(const std::string& kind, const std::string& convert, const std::filesystem::path& path);
+// The file `source` converted by ImageMagick as above.
+void ConvertWithImageMagick(const std::filesystem::path& source, const std::string& convert, const std::filesystem::path& path);
 
 // How the pixels Tessmo must see are had from a file (picture_files.py):
 // PIL's decode turned upright ("pil"), the stored samples with associated

@@ -292,12 +292,13 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, Profile, ::testing::Values(
     test::CaseName());
 // clang-format on
 
-// ImageMagick keeps a PNG's profile as the PSD's image resource 1039.
+// ImageMagick keeps a PNG's profile as the PSD's image resource 1039. One
+// source: a profile made anew carries the second it was made in.
 TEST(ReadPicture, PsdProfileIsItsImageResource) {
   TempFolder folder;
   const std::filesystem::path file = folder / "p.psd";
-  test::MakeWithImageMagick("png-icc", "psd", file);
   test::MakePicture("png-icc", folder / "source.png");
+  test::ConvertWithImageMagick(folder / "source.png", "psd", file);
   EXPECT_EQ(DecodePicture(file.string()).IccProfile(), test::ProfileOf(folder / "source.png"));
 }
 
