@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "picture/out_of_memory.h"
 #include "platform/abort_error.h"
@@ -11,6 +13,7 @@
 #include "tile/sweep_tables.h"
 #include "view/detail/image_planes.h"
 #include "view/detail/periodic_tile_image.h"
+#include "view/detail/tile_memory.h"
 
 namespace tessmo {
 
@@ -23,13 +26,26 @@ constexpr int kWhole = 100;
 // The tile of `source`, its colours swept from the picture's pixels into
 // the tile's and its alpha, if any, likewise, each as tessmo-tile sweeps it.
 // The progress hook runs before each column: raising there stops the sweep.
-QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks, const BlendVariant& variant) {
-  const bool alpha = source.format() == QImage::Format_ARGB32;
-  QImage tile(source.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+QImage::Format TileFormat(const QImage& source) {
+  return source.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The tile's image: the memory taken ahead where it fits, else fresh.
+QImage TileImage(const QImage& source, TileMemory* ahead) {
+  QImage tile = ahead ? ahead->Claim(source.size(), TileFormat(source)) : QImage();
+  if (!tile.isNull()) return tile;
+  tile = QImage(source.size(), TileFormat(source));
   if (tile.isNull()) RaiseOutOfMemory();
   // Taken by the sweep's workers at their first writes, band by band, among
   // their work; huge pages cost them far less.
   AdviseHugePages(tile.bits(), static_cast<std::size_t>(tile.sizeInBytes()));
+  return tile;
+}
+
+QImage TileOf(const QImage& source, std::int32_t coefficient, const SweepHooks& hooks, const BlendVariant& variant,
+              TileMemory* ahead) {
+  const bool alpha = source.format() == QImage::Format_ARGB32;
+  QImage tile = TileImage(source, ahead);
   const ImagePlane colors = ImagePlane::Reading(source, ImagePlane::Channel::kColors);
   ImagePlane colors_tile = ImagePlane::Writing(tile, ImagePlane::Channel::kColors);
   const ImagePlane alphas = ImagePlane::Reading(source, ImagePlane::Channel::kAlphaInRed);
@@ -47,9 +63,36 @@ TileMaker::TileMaker(QObject* parent) : QObject(parent) {}
 
 TileMaker::~TileMaker() { jobs_.StopAll(); }
 
+void TileMaker::PictureShown(const QImage& source) {
+  LetGoAhead();
+  if (static_cast<long long>(source.width()) * source.height() <= kAheadPixels) return;
+  auto memory = std::make_shared<TileMemory>(source.size(), TileFormat(source));
+  try {
+    taking_ = jobs_.Start(kMemoryThreadName, [memory](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
+      memory->Take(job.Stop());
+      return {};
+    });
+  } catch (const std::bad_alloc&) {
+    return;  // no thread for it: the tile takes fresh memory as it goes
+  }
+  ahead_ = std::move(memory);
+}
+
+void TileMaker::LetGoAhead() {
+  jobs_.Cancel(taking_);
+  ahead_.reset();
+}
+
 void TileMaker::Start(const QImage& source, const MethodChoice& choice, std::int32_t coefficient) {
   jobs_.Cancel(run_);
-  run_ = jobs_.Start(kThreadName, [this, source, choice, coefficient](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
+  // The memory taken ahead serves the first tile only; a periodic tile
+  // makes its own, so it is let go at once rather than held beside it.
+  std::shared_ptr<TileMemory> ahead = std::exchange(ahead_, nullptr);
+  if (choice.method == TileMethod::kPeriodic) {
+    jobs_.Cancel(taking_);
+    ahead.reset();
+  }
+  run_ = jobs_.Start(kThreadName, [this, source, choice, coefficient, ahead](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
     // One report on its way at a time, with the latest value: the interface
     // never works through a queue of them when the tile is handed over.
     int shown = -1;
@@ -84,7 +127,7 @@ void TileMaker::Start(const QImage& source, const MethodChoice& choice, std::int
         // are taken a band at a time, while the other threads compute, and
         // the progress comes band by band, so a stop is seen within a band.
         hooks.rows_done = [](int, int) {};
-        tile = TileOf(source, coefficient, hooks, BlendVariantOf(choice));
+        tile = TileOf(source, coefficient, hooks, BlendVariantOf(choice), ahead.get());
       }
       return [this, tile, coefficient, key = source.cacheKey()] { emit Finished(tile, coefficient, key); };
     } catch (const EAbort&) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 #include <QImage>
 #include <QObject>
@@ -10,6 +11,8 @@
 #include "view/background_jobs.h"
 
 namespace tessmo {
+
+class TileMemory;
 
 // Makes tiles on a thread of its own on all cores, by the method chosen:
 // the blends swept straight from the picture's memory into the tile's, the
@@ -23,8 +26,18 @@ class TileMaker : public QObject {
   // The maker's thread is named so (and the sweep's workers after it).
   static constexpr const char* kThreadName = "tessmo tile";
 
+  // The thread that takes a large picture's tile memory ahead.
+  static constexpr const char* kMemoryThreadName = "tessmo memory";
+  // Pictures of more pixels than this have their tile memory taken ahead.
+  static constexpr long long kAheadPixels = 4LL * 1024 * 1024;
+
   explicit TileMaker(QObject* parent = nullptr);
   ~TileMaker() override;
+
+  // A new picture is shown: the memory of its first blended tile is taken
+  // ahead, in the background, where the picture is large. Whatever was
+  // taken for the picture before is let go.
+  void PictureShown(const QImage& source);
 
   // `coefficient` shapes the blends only.
   void Start(const QImage& source, const MethodChoice& choice, std::int32_t coefficient);
@@ -45,8 +58,12 @@ class TileMaker : public QObject {
   void Failed(const std::exception_ptr& error);
 
  private:
+  void LetGoAhead();
+
   BackgroundJobs jobs_;
   BackgroundJobs::Id run_ = 0;
+  BackgroundJobs::Id taking_ = 0;
+  std::shared_ptr<TileMemory> ahead_;
 };
 
 }  // namespace tessmo

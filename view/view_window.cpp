@@ -357,6 +357,7 @@ void ViewWindow::PictureRead(const QString& file_name, bool reload, const Opened
   save_format_ = opened.save_format;
   SetShown(source_, opened.image);
   SetShown(tile_, QImage());
+  maker_->PictureShown(source_.image);
   picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.image.width()).arg(source_.image.height()));
   // A changed file of a picture small enough is tiled again at once.
   const bool remake = reload && had_tile && Small(source_.image, kLiveRemakePixels);

@@ -93,6 +93,7 @@ class ViewWindowTest : public QObject {
   void progressReachesTheEndOnlyWithTheTile();
   void lateCancelKeepsTheOldTile();
   void quitDuringATileEndsItsThreads();
+  void largeTileInMemoryTakenAheadEqualsTessmoTile();
 
   void openFailureKeepsPicture();
   void openReadsOffTheInterfaceThread();
@@ -614,6 +615,24 @@ void ViewWindowTest::lateCancelKeepsTheOldTile() {
   QCOMPARE(ready.count(), 0);
   QCOMPARE(window_->Tile(), first);
   QCOMPARE(window_->View()->Image(), first);
+}
+
+// A large picture's tile memory is taken ahead when it shows; a second
+// picture of another shape opened at once gets a tile of its own shape, the
+// tool's, and the taker's thread is gone with it.
+void ViewWindowTest::largeTileInMemoryTakenAheadEqualsTessmoTile() {
+  WritePattern(QStringLiteral("a.bmp"), 2049, 2049);
+  WritePattern(QStringLiteral("b.bmp"), 2100, 2050);
+  Open(PathOf(QStringLiteral("a.bmp")));
+  Open(PathOf(QStringLiteral("b.bmp")));
+  MakeTileAndWait();
+  QVERIFY(ThreadEnds(tessmo::TileMaker::kMemoryThreadName));
+  QProcess tool;
+  tool.start(QStringLiteral(TESSMO_TILE_EXE), {PathOf(QStringLiteral("b.bmp")), PathOf(QStringLiteral("out.bmp"))});
+  QVERIFY(tool.waitForFinished(kWaitMs));
+  QCOMPARE(tool.exitCode(), 0);
+  const tessmo::Picture expected = tessmo::LoadPicture(PathOf(QStringLiteral("out.bmp")).toStdString());
+  QCOMPARE(FirstDifference(SurfaceOf(window_->Tile()), SurfaceOf(expected.Bitmap())), QString());
 }
 
 // Ctrl+Q during a tile, before it is handed over: the window closes with the
