@@ -34,10 +34,11 @@ class TileMaker : public QObject {
   explicit TileMaker(QObject* parent = nullptr);
   ~TileMaker() override;
 
-  // A new picture is shown: the memory of its first blended tile is taken
-  // ahead, in the background, where the picture is large. Whatever was
-  // taken for the picture before is let go.
+  // A new picture has been painted: the memory of its first blended tile is
+  // taken ahead, in the background, where the picture is large.
   void PictureShown(const QImage& source);
+  // Lets go of whatever was taken ahead for the picture before.
+  void LetGoAhead();
 
   // `coefficient` shapes the blends only.
   void Start(const QImage& source, const MethodChoice& choice, std::int32_t coefficient);
@@ -58,8 +59,6 @@ class TileMaker : public QObject {
   void Failed(const std::exception_ptr& error);
 
  private:
-  void LetGoAhead();
-
   BackgroundJobs jobs_;
   BackgroundJobs::Id run_ = 0;
   BackgroundJobs::Id taking_ = 0;

@@ -355,9 +355,9 @@ void ViewWindow::PictureRead(const QString& file_name, bool reload, const Opened
   remake_timer_.stop();
   stamp_ = opened.stamp;
   save_format_ = opened.save_format;
+  maker_->LetGoAhead();
   SetShown(source_, opened.image);
   SetShown(tile_, QImage());
-  maker_->PictureShown(source_.image);
   picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.image.width()).arg(source_.image.height()));
   // A changed file of a picture small enough is tiled again at once.
   const bool remake = reload && had_tile && Small(source_.image, kLiveRemakePixels);
@@ -379,8 +379,9 @@ void ViewWindow::ReadFailed(const QString& file_name, bool reload, const std::ex
   std::rethrow_exception(error);
 }
 
-// The figures and the levels of a large picture follow it: they start once
-// it has been painted, so the first paint has the cores to itself.
+// The figures and the levels of a large picture, and its tile's memory,
+// follow it: they start once it has been painted, so the first paint has the
+// cores to itself.
 void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
   jobs_.Cancel(shown.levels_job);
   jobs_.Cancel(shown.figures_job);
@@ -397,6 +398,8 @@ void ViewWindow::SetShown(ShownPicture& shown, const QImage& image) {
 
 void ViewWindow::FollowUp(ShownPicture& shown) {
   const QImage image = shown.image;
+  // Not beside a tile already being made (a changed file remade at once).
+  if (&shown == &source_ && !maker_->Busy()) maker_->PictureShown(image);
   if (!shown.figures.Known() && shown.figures_job == 0) {
     shown.figures_job = jobs_.Start("tessmo figures", [this, &shown, work = FiguresWork(shown)](const BackgroundJobs::Job& job) {
       const PictureFigures figures = work(job.Stop());

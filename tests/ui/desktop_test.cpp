@@ -31,6 +31,8 @@ constexpr QRect kOuter(62, 38, 599, 523);
 using Expectation = std::function<QRect(QMargins)>;
 // Waits are for a loaded machine: long, and ended early by their condition.
 constexpr int kPatience = 30000;
+// For the dialog to go once a large picture was chosen (the load included).
+constexpr int kLoadPatience = 120000;
 // How long a rectangle must stay put to count as kept.
 constexpr int kSettle = 1500;
 const QRgb kPictureColor = qRgb(200, 40, 160);
@@ -277,7 +279,11 @@ void DesktopTest::OpenByKeyboard(const QString& file_name) {
            "no dialog came up");
   Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), file_name});
   Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-  QTRY_COMPARE_WITH_TIMEOUT(ActiveWindow(), window_, kPatience);
+  // The program loads the picture before its loop runs again, and only then
+  // may the dialog's unmapping reach the server: under the sanitizers, on a
+  // busy machine, that alone can take longer than a plain wait.
+  const bool back = QTest::qWaitFor([&] { return ActiveWindow() == window_; }, kLoadPatience);
+  QVERIFY2(back, qPrintable(QStringLiteral("still active: \"%1\"").arg(Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}))));
 }
 
 void DesktopTest::menuGoneDuringExecute() {
