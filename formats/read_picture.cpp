@@ -1,5 +1,7 @@
 #include "formats/read_picture.h"
 
+#include <utility>
+
 #include <new>
 #include <optional>
 
@@ -83,10 +85,14 @@ DecodedPicture DecodePictureBytes(const QByteArray& bytes, const std::string& na
   }
 }
 
-QImage ReadPicture(const std::string& file_name) {
+QImage ReadPicture(const std::string& file_name) { return ReadProfiledPicture(file_name).image; }
+
+ProfiledImage ReadProfiledPicture(const std::string& file_name) {
   try {
-    if (ReadByOwnLoader(file_name)) return LoadPicture(file_name).Bitmap();
-    return ToShownImage(DecodePicture(file_name));
+    if (ReadByOwnLoader(file_name)) return {LoadPicture(file_name).Bitmap(), {}};
+    DecodedPicture picture = DecodePicture(file_name);
+    std::vector<std::uint8_t> profile = picture.TakeIccProfile();
+    return {ToShownImage(std::move(picture)), std::move(profile)};
   } catch (const std::bad_alloc&) {
     RaiseOutOfMemory();
   }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
@@ -34,6 +36,13 @@ DecodedPicture DecodePictureBytes(const QByteArray& bytes, const std::string& na
 // channels to the nearest value), grey and paletted pictures as RGB. BMP,
 // ICO and WMF names give LoadPicture's bitmap itself.
 QImage ReadPicture(const std::string& file_name);
+// ReadPicture's image with the ICC profile the file holds, as its bytes
+// (none for BMP, ICO and WMF), for a tile saved in the picture's colours.
+struct ProfiledImage {
+  QImage image;
+  std::vector<std::uint8_t> icc_profile;
+};
+ProfiledImage ReadProfiledPicture(const std::string& file_name);
 
 // The same for bytes without a name, as DecodePictureBytes reads them.
 QImage ReadPictureBytes(const QByteArray& bytes, const std::string& name);

@@ -94,7 +94,7 @@ QString LocalFileOf(const QMimeData* data) {
 
 // A picture read whole on the reading thread, and what was known of its file before.
 struct ViewWindow::OpenedFile {
-  QImage image;
+  ProfiledImage picture;
   FileStamp stamp;
   TileFormat save_format;
 };
@@ -356,7 +356,8 @@ void ViewWindow::PictureRead(const QString& file_name, bool reload, const Opened
   stamp_ = opened.stamp;
   save_format_ = opened.save_format;
   maker_->LetGoAhead();
-  SetShown(source_, opened.image);
+  SetShown(source_, opened.picture.image);
+  source_profile_ = opened.picture.icc_profile;
   SetShown(tile_, QImage());
   picture_label_->setText(QStringLiteral("%1 x %2").arg(source_.image.width()).arg(source_.image.height()));
   // A changed file of a picture small enough is tiled again at once.
@@ -490,7 +491,7 @@ void ViewWindow::SaveClick() {
   if (!file_name_.isEmpty()) dialog.selectFile(QFileInfo(file_name_).completeBaseName() + QStringLiteral("-tile"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = WithFilterExtension(dialog.selectedFiles().first(), dialog.selectedNameFilter());
-  SaveTileFile(tile_.image, chosen);
+  SaveTileFile(tile_.image, source_profile_, chosen);
   settings.setValue(QLatin1String(key::kLastFolder), QFileInfo(chosen).absolutePath());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QActionGroup>
 #include <QDateTime>
@@ -179,6 +181,8 @@ class ViewWindow : public QMainWindow {
   FileStamp stamp_;
   // The format Save Tile As offers first: the source's where it can be written.
   TileFormat save_format_ = TileFormat::Png;
+  // The source's ICC profile: the tile's pixels are in its colours.
+  std::vector<std::uint8_t> source_profile_;
   ShownPicture source_;
   ShownPicture tile_;
   // Last: ended first, so no job outlives what its outcome changes.

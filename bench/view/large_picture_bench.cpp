@@ -147,7 +147,7 @@ int ViewerRun(const QString& file, bool make_tile) {
   start = Clock::now();
   window.close();
   Say("quit_ms", MsSince(start));
-  return tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName) ? 1 : 0;
+  return tessmo::test::NoThreadNamedWithin(tessmo::TileMaker::kThreadName, 1000) ? 0 : 1;
 }
 
 // ---------------------------------------------------------------- the parent

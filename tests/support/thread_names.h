@@ -3,13 +3,14 @@
 #include <fstream>
 #include <string>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QString>
+#include <QThread>
 
 namespace tessmo::test {
 
-// Whether a thread of this process is named `name` now (as ps shows it). A
-// thread that has ended is gone from /proc even before it is joined.
+// Whether a thread of this process is named `name` now (as ps shows it).
 inline bool ThreadNamed(const std::string& name) {
   const QDir tasks(QStringLiteral("/proc/self/task"));
   for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -18,6 +19,15 @@ inline bool ThreadNamed(const std::string& name) {
     if (std::getline(comm, line) && line == name) return true;
   }
   return false;
+}
+
+// Whether no thread is named `name` within `milliseconds`: a thread's entry
+// in /proc outlives its join by the last steps of its exit, which a loaded
+// machine can stretch.
+inline bool NoThreadNamedWithin(const std::string& name, int milliseconds) {
+  QDeadlineTimer deadline(milliseconds);
+  while (ThreadNamed(name) && !deadline.hasExpired()) QThread::msleep(1);
+  return !ThreadNamed(name);
 }
 
 // The threads of this process now, an ended one no longer among them.

@@ -113,7 +113,7 @@ void BackgroundJobsTest::stopAllWaitsForEveryThread() {
     QVERIFY(ThreadNamed("tessmo long job"));
     jobs.StopAll();
     QCOMPARE(saw_stop.load(), 3);
-    QVERIFY(!ThreadNamed("tessmo long job"));
+    QVERIFY(tessmo::test::NoThreadNamedWithin("tessmo long job", kWaitMs));
     QVERIFY(!jobs.Busy());
   }
 }

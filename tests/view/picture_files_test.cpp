@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
+#include "tests/formats/picture_files.h"
 #include "tests/support/case_name.h"
 #include "tests/support/temp_folder.h"
 #include "tile/exception.h"
@@ -71,10 +73,30 @@ TEST(ViewerSave, FolderAsTheTargetSaysItIsAFolder) {
   fs::create_directory(target);
   QImage tile(4, 4, QImage::Format_RGB32);
   tile.fill(Qt::gray);
-  EXPECT_EQ(MessageOf([&] { SaveTileFile(tile, QString::fromStdString(target.string())); }),
+  EXPECT_EQ(MessageOf([&] { SaveTileFile(tile, {}, QString::fromStdString(target.string())); }),
             target.string() + ": Is a directory");
   EXPECT_TRUE(fs::is_empty(target));
 }
+
+class ViewerProfile : public testing::TestWithParam<const char*> {};
+
+// The tile is in the source's colours: saved in a format that holds a
+// profile, it carries the source's, byte for byte, as tessmo-tile's does.
+TEST_P(ViewerProfile, SavedTileKeepsTheSourceProfile) {
+  test::TempFolder folder;
+  const fs::path source = folder / "profiled.png";
+  test::MakePicture("png-icc", source);
+  const std::vector<std::uint8_t> expected = test::ProfileOf(source);
+  ASSERT_FALSE(expected.empty()) << "the source holds a profile";
+  const ProfiledImage opened = LoadPictureFile(QString::fromStdString(source.string()));
+  EXPECT_EQ(opened.icc_profile, expected);
+  const fs::path target = folder / (std::string("tile.") + GetParam());
+  SaveTileFile(opened.image, opened.icc_profile, QString::fromStdString(target.string()));
+  EXPECT_EQ(test::ProfileOf(target), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ViewerProfile, testing::Values("png", "tif", "jpg", "webp"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace tessmo

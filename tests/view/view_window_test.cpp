@@ -201,11 +201,7 @@ void ViewWindowTest::Activate() {
   QVERIFY(QTest::qWaitForWindowActive(window_.get()));
 }
 
-bool ViewWindowTest::ThreadEnds(const char* name) {
-  QDeadlineTimer deadline(kWaitMs);
-  while (tessmo::test::ThreadNamed(name) && !deadline.hasExpired()) QThread::msleep(1);
-  return !tessmo::test::ThreadNamed(name);
-}
+bool ViewWindowTest::ThreadEnds(const char* name) { return tessmo::test::NoThreadNamedWithin(name, kWaitMs); }
 
 void ViewWindowTest::MakeTileAndWait() {
   QSignalSpy ready(window_.get(), &ViewWindow::TileReady);
@@ -651,7 +647,7 @@ void ViewWindowTest::quitDuringATileEndsItsThreads() {
     quit = true;
     busy_at_quit = window_->Busy();
     QTest::keyClick(window_.get(), Qt::Key_Q, Qt::ControlModifier);
-    thread_after_quit = tessmo::test::ThreadNamed(tessmo::TileMaker::kThreadName);
+    thread_after_quit = !ThreadEnds(tessmo::TileMaker::kThreadName);
   });
   QTest::keyClick(window_.get(), Qt::Key_Return, Qt::ControlModifier);
   QTRY_VERIFY_WITH_TIMEOUT(quit, kWaitMs);

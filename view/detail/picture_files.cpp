@@ -38,17 +38,19 @@ auto SayingWhy(const Work& work) {
 
 }  // namespace
 
-QImage LoadPictureFile(const QString& file_name) {
-  return SayingWhy([&] { return ReadPicture(file_name.toStdString()); });
+ProfiledImage LoadPictureFile(const QString& file_name) {
+  return SayingWhy([&] { return ReadProfiledPicture(file_name.toStdString()); });
 }
 
-void SaveTileFile(const QImage& tile, const QString& file_name) {
+void SaveTileFile(const QImage& tile, const std::vector<std::uint8_t>& icc_profile, const QString& file_name) {
   const std::string name = file_name.toStdString();
   // Raises for an extension no writer takes before anything is written.
   const TileFormat format = TileFormatOfName(name);
   const ImagePlane colors = ImagePlane::Reading(tile, ImagePlane::Channel::kColors);
   const ImagePlane alpha = ImagePlane::Reading(tile, ImagePlane::Channel::kAlphaInRed);
-  SayingWhy([&] { WriteTileFile(name, format, TileImage{colors, tile.hasAlphaChannel() ? &alpha : nullptr}); });
+  TileImage image{colors, tile.hasAlphaChannel() ? &alpha : nullptr};
+  image.icc_profile = icc_profile;
+  SayingWhy([&] { WriteTileFile(name, format, image); });
 }
 
 TileFormat SaveFormatOf(const QString& file_name) {
