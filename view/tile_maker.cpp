@@ -87,11 +87,8 @@ void TileMaker::Start(const QImage& source, const MethodChoice& choice, std::int
   jobs_.Cancel(run_);
   // The memory taken ahead serves the first tile only; a periodic tile
   // makes its own, so it is let go at once rather than held beside it.
+  if (choice.method == TileMethod::kPeriodic) LetGoAhead();
   std::shared_ptr<TileMemory> ahead = std::exchange(ahead_, nullptr);
-  if (choice.method == TileMethod::kPeriodic) {
-    jobs_.Cancel(taking_);
-    ahead.reset();
-  }
   run_ = jobs_.Start(kThreadName, [this, source, choice, coefficient, ahead](const BackgroundJobs::Job& job) -> BackgroundJobs::Outcome {
     // One report on its way at a time, with the latest value: the interface
     // never works through a queue of them when the tile is handed over.

@@ -282,8 +282,10 @@ void DesktopTest::OpenByKeyboard(const QString& file_name) {
   // The program loads the picture before its loop runs again, and only then
   // may the dialog's unmapping reach the server: under the sanitizers, on a
   // busy machine, that alone can take longer than a plain wait.
-  const bool back = QTest::qWaitFor([&] { return ActiveWindow() == window_; }, kLoadPatience);
-  QVERIFY2(back, qPrintable(QStringLiteral("still active: \"%1\"").arg(Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}))));
+  if (!QTest::qWaitFor([&] { return ActiveWindow() == window_; }, kLoadPatience)) {
+    const QString still = Xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    QFAIL(qPrintable(QStringLiteral("still active: \"%1\"").arg(still)));
+  }
 }
 
 void DesktopTest::menuGoneDuringExecute() {
